@@ -1,0 +1,1 @@
+-- Settings that every mountain shares; run before config.txt.

@@ -1,0 +1,3 @@
+#include "core/Program.h"
+
+int main(int argc, char** argv) { return ProgramMain(argc, argv); }
