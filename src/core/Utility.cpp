@@ -1,5 +1,7 @@
 #include "core/Utility.h"
 
+#include "core/Lua.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -209,6 +211,25 @@ float RandomFloat(float lo, float hi) {
 
 int RandomInt(int n) { return static_cast<int>((static_cast<long long>(n) * (rand() % 65536)) / 65536); }
 
+namespace {
+
+// ARGB(a, r, g, b) from channels, or ARGB(text) from hex digits. Missing channels are 0; the
+// result is a whole number, so it stays exact.
+int ArgbFunction() {
+    uint32_t value;
+    if (Lua::ArgCount() >= 2) {
+        float channel[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4 && i < Lua::ArgCount(); ++i) channel[i] = static_cast<float>(Lua::CheckNumber(i + 1));
+        value = ArgbFromFloats(channel[0], channel[1], channel[2], channel[3]);
+    } else {
+        value = ArgbFromHex(Lua::CheckString(1));
+    }
+    Lua::PushNumber(value);
+    return 1;
+}
+
+}  // namespace
+
 uint32_t ArgbFromFloats(float a, float r, float g, float b) {
     return (ChannelByte(a) << 24) | (ChannelByte(r) << 16) | (ChannelByte(g) << 8) | ChannelByte(b);
 }
@@ -223,6 +244,7 @@ uint32_t ArgbFromHex(const char* text) {
 
 void Open() {
     if (isOpen) return;
+    Lua::Register("ARGB", ArgbFunction);
     isOpen = true;
 }
 
