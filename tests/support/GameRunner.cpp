@@ -1,0 +1,240 @@
+#include "support/GameRunner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/Timer.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace TestEnvironment {
+namespace {
+
+// What a run leaves in the build's own tree, never copied so every test starts clean.
+const char* const RunOutputs[] = {"config.txt", "config.tmp", "PlayerData", "Recordings", "files-used.txt",
+                                  "gamegui.log"};
+
+bool IsRunOutput(const fs::path& name) {
+    for (const char* output : RunOutputs) {
+        if (name == output) return true;
+    }
+    return false;
+}
+
+void CopyTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        if (IsRunOutput(entry.path().filename())) continue;
+        fs::path target = to / entry.path().filename();
+        if (entry.is_directory()) {
+            CopyTree(entry.path(), target);
+        } else {
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+// The runnable tree: the executable, data/ and what sits beside data/ (the music folders).
+void CopyRunnableTree(const fs::path& build, const fs::path& target) {
+    fs::create_directories(target);
+    fs::copy_file(build / "kestrune", target / "kestrune");
+    for (const char* directory : {"data", "musicsogg", "musicsmod", "musicsxm"}) {
+        if (fs::is_directory(build / directory)) CopyTree(build / directory, target / directory);
+    }
+}
+
+std::string Slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Runs a program and returns its stdout (trailing line feeds cut).
+std::string Capture(const std::vector<std::string>& args) {
+    std::string command;
+    for (const std::string& arg : args) {
+        command += "'";
+        for (char c : arg) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += "' ";
+    }
+    command += "2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "";
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+}  // namespace
+
+GameRunner::GameRunner() {
+    progDir = root.File("prog");
+    outputFile = root.File("output.txt");
+    CopyRunnableTree(BuildDir(), progDir);
+    SetEnv("SDL_AUDIODRIVER", "dummy");
+}
+
+GameRunner::~GameRunner() {
+    if (IsRunning()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string GameRunner::File(const std::string& relative) const { return progDir + "/" + relative; }
+
+void GameRunner::WriteFile(const std::string& relative, const std::string& text) const {
+    fs::path file = File(relative);
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+std::string GameRunner::ReadFile(const std::string& relative) const { return Slurp(File(relative)); }
+
+bool GameRunner::FileExists(const std::string& relative) const { return fs::exists(File(relative)); }
+
+void GameRunner::Remove(const std::string& relative) const { fs::remove_all(File(relative)); }
+
+void GameRunner::SetEnv(const std::string& name, const std::string& value) {
+    for (std::string& entry : environment) {
+        if (entry.compare(0, name.size() + 1, name + "=") == 0) {
+            entry = name + "=" + value;
+            return;
+        }
+    }
+    environment.push_back(name + "=" + value);
+}
+
+void GameRunner::Start(const std::vector<std::string>& settings) {
+    if (pid > 0) throw std::logic_error("GameRunner::Start: the game already runs; one run per runner");
+    std::vector<std::string> env = {"KESTRUNE_PROGDIR=" + progDir};
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.compare(0, 17, "KESTRUNE_PROGDIR=") != 0) env.push_back(entry);
+    }
+    env.insert(env.end(), environment.begin(), environment.end());  // later entries win
+    std::string program = progDir + "/kestrune";
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), settings.begin(), settings.end());
+
+    std::vector<char*> argv, envp;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    fflush(nullptr);
+    pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        if (chdir("/") != 0) _exit(126);  // the game must find its tree by KESTRUNE_PROGDIR alone
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+bool GameRunner::IsRunning() {
+    if (pid <= 0 || ended) return false;
+    int status;
+    pid_t result = waitpid(pid, &status, WNOHANG);
+    if (result == 0) return true;
+    ended = true;
+    if (result != pid) {
+        exitStatus = -1;
+    } else {
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return false;
+}
+
+bool GameRunner::WaitForWindow(int timeoutMs) {
+    int end = Timer::GetTicks() + timeoutMs;
+    while (Timer::GetTicks() < end) {
+        if (!IsRunning()) return false;
+        std::string found = FirstLine(RunXdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}));
+        if (found.empty()) found = FirstLine(RunXdotool({"search", "--onlyvisible", "--name", "^Kestrune"}));
+        if (!found.empty()) {
+            windowId = found;
+            return true;
+        }
+        Timer::Sleep(100);
+    }
+    return false;
+}
+
+std::string GameRunner::WindowTitle() const { return RunXdotool({"getwindowname", windowId}); }
+
+void GameRunner::Focus() const {
+    RunXdotool({"windowfocus", "--sync", windowId});
+    RunXdotool({"mousemove", "--window", windowId, "10", "10"});
+}
+
+void GameRunner::SendKeys(const std::vector<std::string>& keys, int delayMs) const {
+    std::vector<std::string> args = {"key", "--delay", std::to_string(delayMs)};
+    args.insert(args.end(), keys.begin(), keys.end());
+    RunXdotool(args);
+}
+
+void GameRunner::KeyDown(const std::string& key) const { RunXdotool({"keydown", key}); }
+void GameRunner::KeyUp(const std::string& key) const { RunXdotool({"keyup", key}); }
+
+void GameRunner::TypeText(const std::string& text, int delayMs) const {
+    RunXdotool({"type", "--delay", std::to_string(delayMs), text});
+}
+
+void GameRunner::Quit() const {
+    if (pid > 0) kill(pid, SIGTERM);
+}
+
+int GameRunner::WaitForExit(int timeoutMs) {
+    int end = Timer::GetTicks() + timeoutMs;
+    while (IsRunning()) {
+        if (Timer::GetTicks() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            ended = true;
+            exitStatus = -1;
+            return -1;
+        }
+        Timer::Sleep(10);
+    }
+    return exitStatus;
+}
+
+int GameRunner::QuitAndWait(int timeoutMs) {
+    Quit();
+    return WaitForExit(timeoutMs);
+}
+
+std::string GameRunner::Output() const { return Slurp(outputFile); }
+
+std::string GameRunner::RunXdotool(const std::vector<std::string>& args) const {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    return Capture(command);
+}
+
+}  // namespace TestEnvironment

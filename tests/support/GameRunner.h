@@ -1,0 +1,87 @@
+#pragma once
+// Runs the real game for end-to-end tests: a temporary copy of the runnable tree (kestrune,
+// data/ and the music folders) as its program directory, settings on the command line, files
+// such as startup.lua placed beforehand, the window found and focused, keys sent through
+// xdotool, a quit by SIGTERM (SDL's quit event) and the exit status and output read back.
+//
+// Tests that send keys carry the `e2e` label, which serialises them on the keyboard lock.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/TestEnvironment.h"
+
+namespace TestEnvironment {
+
+class GameRunner {
+public:
+    // Copies the runnable tree of the build into a fresh temporary directory.
+    GameRunner();
+    // Kills the game if it still runs; removes the copy.
+    ~GameRunner();
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    // The copy's program directory (KESTRUNE_PROGDIR of the game).
+    const std::string& ProgDir() const { return progDir; }
+    // ProgDir() + "/" + relative.
+    std::string File(const std::string& relative) const;
+    // Writes a file of the tree, such as "startup.lua" or "config.txt", creating directories.
+    void WriteFile(const std::string& relative, const std::string& text) const;
+    // The whole content of a file of the tree; empty when it is missing.
+    std::string ReadFile(const std::string& relative) const;
+    bool FileExists(const std::string& relative) const;
+    // Removes a file or a directory of the tree with everything in it.
+    void Remove(const std::string& relative) const;
+    // An environment variable for the game (SDL_AUDIODRIVER is "dummy" unless set here).
+    void SetEnv(const std::string& name, const std::string& value);
+
+    // Starts kestrune with the settings as its arguments ("Name=value" or a bare "Name").
+    void Start(const std::vector<std::string>& settings);
+    pid_t Pid() const { return pid; }
+    // True while the game process has not ended.
+    bool IsRunning();
+
+    // Waits for the game's X window; false on timeout or when the game ended first.
+    bool WaitForWindow(int timeoutMs = 20000);
+    // The window's id as xdotool gives it (after WaitForWindow).
+    const std::string& WindowId() const { return windowId; }
+    // The window's title.
+    std::string WindowTitle() const;
+    // Gives the window the keyboard focus.
+    void Focus() const;
+    // Presses and releases each key (xdotool key names: "Escape", "Return", "F11", "a").
+    void SendKeys(const std::vector<std::string>& keys, int delayMs = 60) const;
+    // Holds a key down or lets it go.
+    void KeyDown(const std::string& key) const;
+    void KeyUp(const std::string& key) const;
+    // Types text character by character.
+    void TypeText(const std::string& text, int delayMs = 60) const;
+
+    // Asks the game to quit the way a window manager or `kill` does: SIGTERM.
+    void Quit() const;
+    // Waits for the game to end and returns its exit status; a signal death gives 128 + signal;
+    // on timeout the game is killed and -1 returned.
+    int WaitForExit(int timeoutMs = 20000);
+    // Quit, then WaitForExit.
+    int QuitAndWait(int timeoutMs = 20000);
+
+    // Everything the game wrote to stdout and stderr so far.
+    std::string Output() const;
+
+private:
+    std::string RunXdotool(const std::vector<std::string>& args) const;
+
+    TempDir root;
+    std::string progDir;
+    std::string outputFile;
+    std::vector<std::string> environment;
+    std::string windowId;
+    pid_t pid = -1;
+    bool ended = false;
+    int exitStatus = -1;
+};
+
+}  // namespace TestEnvironment
