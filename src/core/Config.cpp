@@ -298,7 +298,7 @@ std::string WithSettingLine(const std::string& content, std::string_view name, c
         }
         const PieceAssignments assignments = AssignmentsOf(piece, name);
         if (replaced && named && !assignments.setsOthers) continue;
-        if (assignments.setsName) setAfterwards = true;
+        if (replaced && assignments.setsName) setAfterwards = true;
         updated += piece;
     }
     if (!replaced || setAfterwards) {

@@ -1,6 +1,7 @@
 #include "core/Console.h"
 
 #include "core/Config.h"
+#include "core/Input.h"
 #include "core/Lua.h"
 
 #include <cassert>
@@ -112,7 +113,7 @@ void RunEditLine() {
     cursor = 0;
     browseOffset = 0;
     assert(Lua::IsOpen() && "Console: open the Lua state (Config::Open) before running commands");
-    Lua::DoString(command);
+    Lua::DoString(command, nullptr, "=console");
 }
 
 // Handles a key of an open console; false for a key it ignores.
@@ -191,6 +192,12 @@ void Close() {
 
 bool IsOpen() { return isOpen; }
 
+void HandleKeys() {
+    char keys[EditLength + 1];
+    const int count = Input::GetTypedKeys(keys, sizeof keys);
+    for (int i = 0; i < count; ++i) HandleKey(static_cast<unsigned char>(keys[i]));
+}
+
 void HandleKey(int code) {
     if (code == KeyBackquote) isOpen = !isOpen;
     else if (!isOpen || !HandleEditKey(code)) return;
@@ -222,7 +229,7 @@ const char* EvaluateWatch() {
     Lua::StackBlock block;
     const int base = Lua::GetTop();
     int results = 0;
-    if (!Lua::DoString(watch.c_str(), &results)) return nullptr;
+    if (!Lua::DoString(watch.c_str(), &results, "=watch")) return nullptr;
     const int first = base + 1;
     const Lua::Type type = results > 0 ? Lua::TypeOf(first) : Lua::Type::None;
     watchResult = type == Lua::Type::String || type == Lua::Type::Number ? Lua::ToString(first) : "nil";

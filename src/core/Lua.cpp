@@ -88,6 +88,46 @@ int DoFileFunction() {
     return results;
 }
 
+// --- Arithmetic on numeric strings ------------------------------------------------------
+
+// Settings from config.txt and the command line are strings, and scripts do arithmetic on
+// them; without the string library Lua 5.4 would refuse, so strings get only the arithmetic
+// metamethods, which convert as Lua's own string coercion does.
+void ConvertOperand(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TNUMBER) return;
+    const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tostring(L, index) : nullptr;
+    if (text == nullptr || lua_stringtonumber(L, text) == 0)
+        luaL_error(L, "attempt to perform arithmetic on a %s value", luaL_typename(L, index));
+    lua_replace(L, index);
+}
+
+template <int Operation>
+int StringArithmetic(lua_State* L) {
+    ConvertOperand(L, 1);
+    if (Operation == LUA_OPUNM) {
+        lua_settop(L, 1);
+    } else {
+        ConvertOperand(L, 2);
+        lua_settop(L, 2);
+    }
+    lua_arith(L, Operation);
+    return 1;
+}
+
+void InstallStringArithmetic() {
+    const luaL_Reg metamethods[] = {
+        {"__add", StringArithmetic<LUA_OPADD>},   {"__sub", StringArithmetic<LUA_OPSUB>},
+        {"__mul", StringArithmetic<LUA_OPMUL>},   {"__div", StringArithmetic<LUA_OPDIV>},
+        {"__mod", StringArithmetic<LUA_OPMOD>},   {"__pow", StringArithmetic<LUA_OPPOW>},
+        {"__idiv", StringArithmetic<LUA_OPIDIV>}, {"__unm", StringArithmetic<LUA_OPUNM>},
+        {nullptr, nullptr},
+    };
+    lua_pushliteral(state, "");
+    luaL_newlib(state, metamethods);
+    lua_setmetatable(state, -2);
+    lua_pop(state, 1);
+}
+
 int StderrAlert() {
     const char* message = ToString(1);
     fprintf(stderr, "%s\n", message != nullptr ? message : "(no message)");
@@ -142,6 +182,7 @@ void Open() {
     luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
     luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1);
     lua_settop(state, 0);
+    InstallStringArithmetic();
     WrapWithTextMode("load", TextOnlyLoad);
     WrapWithTextMode("loadfile", TextOnlyLoadFile);
     Register("dofile", DoFileFunction);
@@ -158,9 +199,9 @@ bool IsOpen() { return state != nullptr; }
 
 // --- Running code ------------------------------------------------------------
 
-bool DoString(const char* chunk, int* results) {
+bool DoString(const char* chunk, int* results, const char* chunkName) {
     const int base = lua_gettop(state);
-    if (luaL_loadbufferx(state, chunk, strlen(chunk), chunk, "t") != LUA_OK) {
+    if (luaL_loadbufferx(state, chunk, strlen(chunk), chunkName != nullptr ? chunkName : chunk, "t") != LUA_OK) {
         AlertAndPop();
         return false;
     }

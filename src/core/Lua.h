@@ -28,8 +28,9 @@ bool IsOpen();
 
 // Runs a text chunk; an error goes to _ALERT and gives false. With results, the chunk's results
 // stay on the stack and *results is their count (the caller restores the stack with a
-// StackBlock); without, they are dropped.
-bool DoString(const char* chunk, int* results = nullptr);
+// StackBlock); without, they are dropped. Error messages name the chunk by chunkName
+// ("=console" gives "console:1: ...") or, without one, by its text.
+bool DoString(const char* chunk, int* results = nullptr, const char* chunkName = nullptr);
 // Runs a Lua text file ("PROGDIR:" names translate). A file that cannot be opened is skipped
 // silently (false); an error in it goes to _ALERT (false).
 bool DoFile(const char* name);
