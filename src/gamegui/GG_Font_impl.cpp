@@ -27,18 +27,18 @@ struct Composition {
     float strokeLength;  // above 0: a stroke instead of the mark's polygon
 };
 
-const float TwoDotsDxB = 0.22f;
-const float CapitalGraveDy = 0.25f;
-const float CapitalAcuteDy = 0.12f;
-const float SmallAcuteDy = -0.05f;
-const float AcuteDx = 0.07f;
-const float CapitalDotDy = 0.95f;
-const float SmallDotDy = 0.75f;
-const float TwoDotsDxA = -0.08f;
-const float OgonekDx = 0.18f;
+constexpr float TwoDotsDxB = 0.22f;
+constexpr float CapitalGraveDy = 0.25f;
+constexpr float CapitalAcuteDy = 0.12f;
+constexpr float SmallAcuteDy = -0.05f;
+constexpr float AcuteDx = 0.07f;
+constexpr float CapitalDotDy = 0.95f;
+constexpr float SmallDotDy = 0.75f;
+constexpr float TwoDotsDxA = -0.08f;
+constexpr float OgonekDx = 0.18f;
 
 // Graves keep the mark as it is; acutes are the grave mirrored; the ogonek is a mirrored comma.
-const Composition Compositions[] = {
+constexpr Composition Compositions[] = {
     {0xC0, 'A', '`', 0, CapitalGraveDy, false, false, 0},
     {0xC8, 'E', '`', 0, CapitalGraveDy, false, false, 0},
     {0xCC, 'I', '`', 0, CapitalGraveDy, false, false, 0},
@@ -75,11 +75,24 @@ const Composition Compositions[] = {
     {0x142, 'l', '_', 0, 0, false, false, 1.6f},
 };
 
-const Composition* FindComposition(int codePoint) {
-    for (const Composition& c : Compositions) {
-        if (c.codePoint == codePoint) return &c;
+// Every composed code point is below this; the index table makes the per-character lookup
+// one load instead of a scan.
+const int CompositionLimit = 0x180;
+const int CompositionCount = static_cast<int>(sizeof Compositions / sizeof Compositions[0]);
+
+struct CompositionIndex {
+    signed char entry[CompositionLimit];
+    constexpr CompositionIndex() : entry() {
+        for (int i = 0; i < CompositionLimit; ++i) entry[i] = -1;
+        for (int i = 0; i < CompositionCount; ++i) entry[Compositions[i].codePoint] = static_cast<signed char>(i);
     }
-    return nullptr;
+};
+
+constexpr CompositionIndex Index;
+
+const Composition* FindComposition(int codePoint) {
+    if (codePoint >= CompositionLimit || Index.entry[codePoint] < 0) return nullptr;
+    return &Compositions[Index.entry[codePoint]];
 }
 
 bool IsBreak(unsigned char c) { return c == ' ' || c == '\t' || c == '-'; }
