@@ -19,11 +19,10 @@ constexpr int DisplayedEditLength = 78;
 // Every ring line can hold the display line: the prompt, 78 characters and the terminator.
 constexpr int LineSize = PromptLength + DisplayedEditLength + 1;
 
+// Control characters of the edit line; the cursor keys come as Input's TypedKey codes.
 enum Key {
     KeyCtrlA = 1, KeyCtrlB = 2, KeyCtrlD = 4, KeyCtrlE = 5, KeyCtrlF = 6, KeyBackspace = 8,
-    KeyEnter = 13, KeyCtrlN = 14, KeyCtrlP = 16, KeyBackquote = 96,
-    KeyEnd = 129, KeyDown = 130, KeyPageDown = 131, KeyLeft = 132, KeyRight = 134, KeyHome = 135,
-    KeyUp = 136, KeyPageUp = 137, KeyDelete = 138
+    KeyEnter = 13, KeyCtrlN = 14, KeyCtrlP = 16, KeyBackquote = 96
 };
 
 char output[LineCount][LineSize];
@@ -119,17 +118,17 @@ void RunEditLine() {
 // Handles a key of an open console; false for a key it ignores.
 bool HandleEditKey(int code) {
     switch (code) {
-        case KeyCtrlA: case KeyHome: cursor = 0; return true;
-        case KeyCtrlB: case KeyLeft: if (cursor > 0) --cursor; return true;
-        case KeyCtrlE: case KeyEnd: cursor = EditLineLength(); return true;
-        case KeyCtrlF: case KeyRight: if (cursor < EditLineLength()) ++cursor; return true;
-        case KeyCtrlD: case KeyDelete: if (cursor < EditLineLength()) DeleteAt(cursor); return true;
+        case KeyCtrlA: case TypedHome: cursor = 0; return true;
+        case KeyCtrlB: case TypedLeft: if (cursor > 0) --cursor; return true;
+        case KeyCtrlE: case TypedEnd: cursor = EditLineLength(); return true;
+        case KeyCtrlF: case TypedRight: if (cursor < EditLineLength()) ++cursor; return true;
+        case KeyCtrlD: case TypedDelete: if (cursor < EditLineLength()) DeleteAt(cursor); return true;
         case KeyBackspace:
             if (cursor > 0) DeleteAt(--cursor);
             return true;
         case KeyEnter: RunEditLine(); return true;
-        case KeyCtrlP: case KeyUp: case KeyPageUp: BrowseBack(); return true;
-        case KeyCtrlN: case KeyDown: case KeyPageDown: BrowseForward(); return true;
+        case KeyCtrlP: case TypedUp: case TypedPageUp: BrowseBack(); return true;
+        case KeyCtrlN: case TypedDown: case TypedPageDown: BrowseForward(); return true;
         default:
             if (code < 32 || code > 126) return false;
             InsertCharacter(static_cast<char>(code));
