@@ -236,8 +236,8 @@ GG_Event* GG_EventCreate(int kind) {
 }
 
 int GG_EventValueSize(int kind) {
-    std::unique_ptr<GG_Event> event(GG_EventCreate(kind));
-    return event ? event->valueSize() : 0;
+    static const int sizes[GG_EV_COUNT] = {4, 8, 4, 4, 4, 4, 4, 8, 4, 8, 16, 4};
+    return kind >= 0 && kind < GG_EV_COUNT ? sizes[kind] : 0;
 }
 
 GG_Script::~GG_Script() = default;

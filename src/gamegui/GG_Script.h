@@ -57,7 +57,7 @@ struct GG_Transform2D {
 
 class GG_Event {
 public:
-    GG_Event(int kind) : kind(kind) {}
+    explicit GG_Event(int kind) : kind(kind) {}
     virtual ~GG_Event() = default;
 
     // The value text after the keyword (no ease): 0 or GG_ERR_FORMAT.

@@ -21,6 +21,23 @@ protected:
     }
 };
 
+TEST(EventKinds, NamesClassesAndSizes) {
+    const int sizes[GG_EV_COUNT] = {4, 8, 4, 4, 4, 4, 4, 8, 4, 8, 16, 4};
+    for (int kind = 0; kind < GG_EV_COUNT; ++kind) {
+        EXPECT_EQ(GG_EventKindFromName(GG_EventKindName(kind)), kind);
+        std::unique_ptr<GG_Event> event(GG_EventCreate(kind));
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->getKind(), kind);
+        EXPECT_EQ(event->valueSize(), sizes[kind]);
+        EXPECT_EQ(GG_EventValueSize(kind), sizes[kind]);
+        EXPECT_FALSE(event->eased);
+    }
+    EXPECT_EQ(GG_EventKindFromName("setpos"), -1);
+    EXPECT_EQ(GG_EventCreate(-1), nullptr);
+    EXPECT_EQ(GG_EventCreate(GG_EV_COUNT), nullptr);
+    EXPECT_EQ(GG_EventValueSize(GG_EV_COUNT), 0);
+}
+
 TEST_F(ScriptTest, EasedPositions) {
     const struct {
         const char* ease;
