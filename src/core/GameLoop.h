@@ -64,6 +64,7 @@ void CloseMovie();
 void StartInputThread();
 // Sets the stop flag and joins the thread; nothing when it is not running.
 void StopInputThread();
+// From StartInputThread until the thread has ended.
 bool IsInputThreadRunning();
 // Pops the oldest queued sample into out; on an empty ring samples input now first.
 void TakeInputSample(InputSample* out);

@@ -55,7 +55,6 @@ void SampleNow() {
 
 // Never spins: a full ring or a busy lock waits a millisecond before the next try.
 void* InputThreadBody(void*) {
-    threadRunning.store(true);
     while (!stopRequested.load()) {
         if (pauseCount.load() >= 1) {
             Timer::Sleep(LongestSleep);
@@ -86,7 +85,9 @@ int ClampSampleStep(int d) { return std::clamp(d, MinStep, MaxStep); }
 void StartInputThread() {
     if (threadStarted) return;
     stopRequested.store(false);
+    threadRunning.store(true);  // from here until the thread's last step
     if (pthread_create(&thread, nullptr, InputThreadBody, nullptr) != 0) {
+        threadRunning.store(false);
         throw Error("Can't create thread to poll input.");
     }
     threadStarted = true;

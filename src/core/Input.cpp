@@ -185,6 +185,9 @@ void Open() {
         slot.state.store(0);
         slot.pressCount.store(0);
     }
+    // Only BuildState polls the joystick, under the ring lock: SDL's event pump must not update
+    // it on the main thread at the same time.
+    SDL_JoystickEventState(SDL_IGNORE);
     joystick = SDL_JoystickOpen(Config::GetInt("JoystickPort"));
     const float zero[JoystickAxes] = {};
     SetJoystickState(zero, 0);

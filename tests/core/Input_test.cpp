@@ -2,6 +2,9 @@
 // dead zone, the steering ramp and the states built per sample.
 #include "core/Input.h"
 
+#include "core/Config.h"
+#include "core/Lua.h"
+
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -307,6 +310,62 @@ TEST_F(InputTest, HeldKeysSetTheirButtonBytes) {
         bool held = code == ButtonF12 || code == ButtonPlayer3Left;
         EXPECT_EQ(state.button[code], held ? 1 : 0) << "code " << code;
     }
+}
+
+// Open reads the joystick settings; there is no joystick device, so the readings come in
+// through SetJoystickState as the poll would store them.
+class InputOpenTest : public InputTest {
+protected:
+    void SetUp() override {
+        Lua::Open();
+        InputTest::SetUp();
+    }
+    void TearDown() override {
+        Input::Close();
+        Lua::Close();
+    }
+};
+
+TEST_F(InputOpenTest, ButtonHeldWhileTheGameStartsQueuesNoPress) {
+    Input::Open();
+    const float centred[4] = {};
+    Input::SetJoystickState(centred, 0b0010);
+    InputState state;
+    Input::BuildState(&state, 0.016f);
+    EXPECT_EQ(state.button[ButtonShift], 1);
+    Input::NextEventWindow();
+    EXPECT_EQ(WindowLength(), 0);
+
+    Input::SetJoystickState(centred, 0);
+    Input::BuildState(&state, 0.016f);
+    Input::SetJoystickState(centred, 0b0010);
+    Input::BuildState(&state, 0.016f);
+    Input::NextEventWindow();
+    EXPECT_EQ(Input::WasButtonPressed(ButtonShift), 1) << "a press after start-up is queued";
+}
+
+TEST_F(InputOpenTest, RudderFollowsJoystickRudder) {
+    const float axes[4] = {0, 0, -0.55f, 0};
+    for (bool rudder : {false, true}) {
+        Config::SetBool("JoystickRudder", rudder);
+        Input::Open();
+        Input::SetJoystickState(axes, 0);
+        InputState state;
+        Input::BuildState(&state, 0.016f);
+        EXPECT_NEAR(state.rudder, rudder ? -0.5f : 0.0f, 1e-5f) << "JoystickRudder " << rudder;
+        Input::Close();
+    }
+}
+
+TEST_F(InputOpenTest, OpenReleasesEveryButtonAndClearsTypedKeys) {
+    Input::SetButton(ButtonLeft, 1, true);
+    Input::PushTypedKey('q');
+    Input::Open();
+    EXPECT_EQ(TypedKeys(), "");
+    InputState state;
+    Input::BuildState(&state, 0.016f);
+    EXPECT_EQ(state.button[ButtonLeft], 0);
+    EXPECT_EQ(state.steer, 0.0f);
 }
 
 }  // namespace
