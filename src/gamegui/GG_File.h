@@ -6,6 +6,9 @@
 #include <cstdio>
 
 class GG_File {
+protected:
+    virtual ~GG_File() = default;  // callers close, never delete
+
 public:
     // The next byte 0..255, or -1 at the end.
     virtual int readByte() = 0;
@@ -31,8 +34,6 @@ public:
     // Closes the file and deletes the object (callers never delete it).
     virtual void close() = 0;
 
-protected:
-    virtual ~GG_File() = default;
 };
 
 class GG_FileC : public GG_File {

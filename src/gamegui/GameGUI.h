@@ -68,6 +68,9 @@ struct GG_TextParams {
 };
 
 class GG_Movie {
+protected:
+    virtual ~GG_Movie() = default;  // released, never deleted by callers
+
 public:
     virtual int addRef() = 0;
     virtual int release() = 0;
@@ -79,11 +82,12 @@ public:
     // application ID: 0, GG_ERR_BADARG for ID 0, GG_ERR_NOTFOUND.
     virtual int setActorText(int applicationId, const char* text) = 0;
 
-protected:
-    virtual ~GG_Movie() = default;
 };
 
 class GG_Player {
+protected:
+    virtual ~GG_Player() = default;  // released, never deleted by callers
+
 public:
     virtual int addRef() = 0;
     virtual int release() = 0;  // the last release also releases the movie
@@ -103,24 +107,26 @@ public:
     virtual int pickPixel(int px, int py, int* applicationId) = 0;
     virtual int pick(int* applicationId, float x, float y) = 0;
 
-protected:
-    virtual ~GG_Player() = default;
 };
 
 // A polygon font; everything but counting is reached through its GUI.
 class GG_Font {
+protected:
+    virtual ~GG_Font() = default;  // released, never deleted by callers
+
 public:
     virtual int addRef() = 0;
     // At 0 the font leaves its GUI's font list and deletes itself.
     virtual int release() = 0;
 
-protected:
-    virtual ~GG_Font() = default;
 };
 
 // The GUI instance. Positions are GUI units: the shorter side of the viewport spans -1..1,
 // units are square, the origin is the centre and y grows upward.
 class GameGUI {
+protected:
+    virtual ~GameGUI() = default;  // released, never deleted by callers
+
 public:
     virtual int addRef() = 0;
     // Deletes the GUI at 0, with every font and resource it still holds.
@@ -156,8 +162,6 @@ public:
     virtual int saveMovie(const char* path, GG_Movie* movie) = 0;
     virtual GameGUI* getViewport(GG_Viewport* out) = 0;
 
-protected:
-    virtual ~GameGUI() = default;
 };
 
 // Creates a GUI for the viewport (count 1, default text settings, no fonts); pointers may be

@@ -77,6 +77,19 @@ TEST_F(GuiGl, TwoFontsShareOneTextureFreedWithTheLastRelease) {
     EXPECT_FALSE(glIsTexture(texture));
 }
 
+TEST_F(GuiGl, FontInASubfolderFindsItsBitmapBesideIt) {
+    FontFixture fixture;
+    fixture.dir.Write("fonts/sub.ggf", TexturedFont("atlas.psd"));
+    WriteAtlas(fixture.dir.File("fonts/atlas.psd"));
+    GG_Font* font = nullptr;
+    ASSERT_EQ(fixture.gui->loadFont("fonts/sub.ggf", &font), GG_OK) << fixture.Log();
+    std::string fullName = fixture.dir.Path() + "/fonts/atlas.psd";
+    EXPECT_NE(fixture.gui->getResources()->find(fullName.c_str()), nullptr);
+    char path[GG_MaxPath + 1];
+    GG_GetCurrentPath(path, sizeof path);
+    EXPECT_EQ(std::string(path), fixture.dir.Path() + "/");
+}
+
 TEST_F(GuiGl, FailedFontReleasesTheTexturesItTook) {
     FontFixture fixture;
     WriteAtlas(fixture.dir.File("atlas.psd"));
