@@ -91,6 +91,16 @@ TEST_F(Window, SoftwareRenderingOptionsChooseNearestFiltersAndReplace) {
     EXPECT_EQ(Render::GetTextureEnvMode(), static_cast<GLenum>(GL_REPLACE));
 }
 
+TEST_F(Window, TheLinkedGLLibraryServesWhateverOGLLibOverrideNames) {
+    Render::Close();
+    Config::SetString("OGLLibOverride", "/no/such/libGL.so");
+    Render::Open();
+    Config::SetString("OGLLibOverride", nullptr);
+    EXPECT_TRUE(Render::IsOpen());
+    ExpectWindowOfSize(640, 480, false);
+    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+}
+
 TEST_F(Window, SetVideoModeResizesTheRunningWindowAndKeepsTheContext) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -136,7 +146,8 @@ TEST_F(Window, ARefusedFullScreenModeOpensInAWindowAndSaysSo) {
 
 TEST(RenderOpen, AWindowSDLCannotOpenThrowsRenderErrorWithSDLsMessage) {
     // SDL's dummy video driver has no OpenGL, in full screen or in a window.
-    const std::string previousDriver = getenv("SDL_VIDEODRIVER") != nullptr ? getenv("SDL_VIDEODRIVER") : "";
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    const std::string previousDriver = driver != nullptr ? driver : "";
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     Render::SetModeIndex(RenderTest::VgaModeIndex);
@@ -149,7 +160,8 @@ TEST(RenderOpen, AWindowSDLCannotOpenThrowsRenderErrorWithSDLsMessage) {
     }
     std::string sdlMessage = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
+    if (driver != nullptr) setenv("SDL_VIDEODRIVER", previousDriver.c_str(), 1);
+    else unsetenv("SDL_VIDEODRIVER");
 
     EXPECT_EQ(message, "Couldn't open a " + std::to_string(Render::GetScreenWidth()) + "x" +
                            std::to_string(Render::GetScreenHeight()) + " OpenGL window: " + sdlMessage);
