@@ -1,5 +1,6 @@
 #include "gamegui/GG_Font_impl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -134,14 +135,7 @@ int GG_Font_impl::addRef() { return ++count; }
 int GG_Font_impl::release() {
     int left = --count;
     if (left <= 0) {
-        if (owner != nullptr) {
-            for (size_t i = 0; i < owner->size(); ++i) {
-                if ((*owner)[i] == this) {
-                    owner->erase(owner->begin() + static_cast<long>(i));
-                    break;
-                }
-            }
-        }
+        if (owner != nullptr) owner->erase(std::remove(owner->begin(), owner->end(), this), owner->end());
         delete this;
     }
     return left;
@@ -182,7 +176,7 @@ int GG_Font_impl::readLine(char* line, GG_ResourceList* shared) {
     GG_ToUpper(keyword);
     if (strcmp(keyword, "LEADING") == 0) return readLeading(rest, line);
     if (strcmp(keyword, "BITMAP") == 0) return readBitmap(rest, shared);
-    return readGlyph(word, rest, line);
+    return readGlyph(word, keyword, rest, line);
 }
 
 int GG_Font_impl::readLeading(const char* rest, const char* line) {
@@ -223,10 +217,7 @@ int GG_Font_impl::readBitmap(const char* rest, GG_ResourceList* shared) {
     return GG_OK;
 }
 
-int GG_Font_impl::readGlyph(const char* word, const char* rest, const char* line) {
-    char keyword[MaxLine];
-    strcpy(keyword, word);
-    GG_ToUpper(keyword);
+int GG_Font_impl::readGlyph(const char* word, const char* keyword, const char* rest, const char* line) {
     int code;
     if (word[1] == '\0') code = static_cast<unsigned char>(word[0]);
     else if (strcmp(keyword, "DEFAULT") == 0) code = DefaultCode;

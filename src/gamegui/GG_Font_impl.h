@@ -80,7 +80,7 @@ private:
     int readLine(char* line, GG_ResourceList* shared);
     int readLeading(const char* rest, const char* line);
     int readBitmap(const char* rest, GG_ResourceList* shared);
-    int readGlyph(const char* word, const char* rest, const char* line);
+    int readGlyph(const char* word, const char* keyword, const char* rest, const char* line);
     void computeScale();
     float charAdvance(const GG_DecodedChar& ch, const GG_TextParams& params) const;
     void drawPolygon(const GG_Glyph& glyph, float x, float y, float sx, float sy, float dx, float dy,

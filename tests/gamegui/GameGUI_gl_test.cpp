@@ -157,6 +157,10 @@ float MaxOf(const std::vector<float>& v) { return *std::max_element(v.begin(), v
 // Feedback gives polygons as triangles: a quad counts two.
 int Triangles(const std::vector<FeedbackPolygon>& polygons) { return static_cast<int>(polygons.size()); }
 
+// Window pixels of a GUI position on the 640 x 480 frame.
+int PixelXOf(float gx) { return static_cast<int>((gx * 0.75f + 1) * Width / 2); }
+int PixelYOf(float gy) { return static_cast<int>((gy + 1) * Height / 2); }
+
 class ComposedText : public GuiGl {
 protected:
     void SetUp() override {
@@ -216,6 +220,36 @@ TEST_F(ComposedText, DottedZAndUndefinedCharacters) {
     EXPECT_NEAR(MinOf(after[0].x), (1 - 0.9f + 2 * 0.5f * 0.5f) * Width / 2, 0.5f);
 }
 
+TEST_F(ComposedText, GuiSpaceAlignmentAndColour) {
+    GameGUI* gui = fixture.gui;  // 640 x 480: x is scaled by 3/4
+    gui->setFont(font);
+    gui->setTextSize(0.5f);
+    for (int align : {GG_ALIGN_LEFT, GG_ALIGN_CENTER, GG_ALIGN_RIGHT}) {
+        std::vector<FeedbackPolygon> polygons = Feedback([&] { gui->drawText("ab", align, nullptr, 0.4f, -0.5f); });
+        ASSERT_EQ(Triangles(polygons), 3) << align;  // a quad and b's triangle
+        float left = 0.4f - 0.375f * static_cast<float>(align) / 2;  // "ab" is 0.375 wide
+        EXPECT_NEAR(MinOf(polygons[0].x), (left * 0.75f + 1) * Width / 2, 0.5f) << align;
+        EXPECT_NEAR(MinOf(polygons[0].y), (-0.5f + 1) * Height / 2, 0.5f) << align;  // a sits on the baseline
+    }
+    struct ColourCase {
+        const GG_Color* colour;
+        unsigned char rgb[3];
+    };
+    GG_Color red = {1, 1, 1, 0, 0};
+    GG_Color unused = {0, 1, 0, 0, 1};
+    const ColourCase cases[] = {{&red, {255, 0, 0}}, {&unused, {255, 255, 255}}, {nullptr, {255, 255, 255}}};
+    for (const ColourCase& c : cases) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(0, 1, 0, 1);
+        ASSERT_EQ(gui->drawText("a", GG_ALIGN_LEFT, c.colour, 0, 0), GG_OK);
+        unsigned char pixel[4] = {};
+        glReadPixels(PixelXOf(0.125f), PixelYOf(0.125f), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], c.rgb[0]);
+        EXPECT_EQ(pixel[1], c.rgb[1]);
+        EXPECT_EQ(pixel[2], c.rgb[2]);
+    }
+}
+
 TEST_F(ComposedText, TextBoxWrapsAndLowersEachLineByTheLeading) {
     GG_RectF box = {-0.9f, 0.9f, -0.9f + 1.3f * 0.5f, -0.9f};  // "aa " fits, "aa a" does not
     fixture.gui->setFont(font);
@@ -248,9 +282,6 @@ struct GameFont {
 };
 
 const GameFont GameFonts[] = {{"menus.ggf", 18}, {"fixedsys.ggf", 14}, {"score.ggf", 44}};
-
-int PixelX(float gx) { return static_cast<int>((gx * 0.75f + 1) * Width / 2); }
-int PixelY(float gy) { return static_cast<int>((gy + 1) * Height / 2); }
 
 struct Frame {
     std::vector<unsigned char> rgb;
@@ -345,19 +376,19 @@ TEST_F(GeneratedFonts, DrawLitStrokesAndDarkGaps) {
 
     for (size_t i = 0; i < probes.size(); ++i) {
         const Probe& p = probes[i];
-        int row = PixelY(p.y + 0.35f * p.size);
-        int firstI0 = PixelX(p.x);
-        int firstI1 = PixelX(p.x + p.wideI);
-        int secondI0 = PixelX(p.x + p.wideI + p.wideSpace);
-        int secondI1 = PixelX(p.x + 2 * p.wideI + p.wideSpace);
+        int row = PixelYOf(p.y + 0.35f * p.size);
+        int firstI0 = PixelXOf(p.x);
+        int firstI1 = PixelXOf(p.x + p.wideI);
+        int secondI0 = PixelXOf(p.x + p.wideI + p.wideSpace);
+        int secondI1 = PixelXOf(p.x + 2 * p.wideI + p.wideSpace);
         EXPECT_GT(frame.MaxOnRow(row, firstI0, firstI1), 200) << GameFonts[i].file;
         EXPECT_GT(frame.MaxOnRow(row, secondI0, secondI1), 200) << GameFonts[i].file;
-        int gap0 = PixelX(p.x + p.wideI + 0.25f * p.wideSpace);
-        int gap1 = PixelX(p.x + p.wideI + 0.75f * p.wideSpace);
+        int gap0 = PixelXOf(p.x + p.wideI + 0.25f * p.wideSpace);
+        int gap1 = PixelXOf(p.x + p.wideI + 0.75f * p.wideSpace);
         EXPECT_LT(frame.MaxOnRow(row, gap0, gap1), 30) << GameFonts[i].file;
         // Above the tallest glyph and below the descenders stays dark.
-        EXPECT_LT(frame.MaxOnRow(PixelY(p.y + 1.1f * p.size), firstI0, secondI1), 30) << GameFonts[i].file;
-        EXPECT_LT(frame.MaxOnRow(PixelY(p.y - 0.4f * p.size), firstI0, secondI1), 30) << GameFonts[i].file;
+        EXPECT_LT(frame.MaxOnRow(PixelYOf(p.y + 1.1f * p.size), firstI0, secondI1), 30) << GameFonts[i].file;
+        EXPECT_LT(frame.MaxOnRow(PixelYOf(p.y - 0.4f * p.size), firstI0, secondI1), 30) << GameFonts[i].file;
     }
 }
 
