@@ -76,18 +76,21 @@ float Clamp01(float value) {
     return std::min(1.0f, std::max(0.0f, value));
 }
 
-// Even-odd test of (x, y) against the closed polygon given by the transformed points: a ray
-// to a far point off any axis crosses the edges an odd number of times from inside.
-bool EvenOddInside(const std::vector<double>& xs, const std::vector<double>& ys, double x, double y) {
+// Even-odd test of (x, y) against the closed polygon of points: a segment to a far point off
+// any axis crosses the edges an odd number of times from inside; edges parallel to it do not
+// count.
+template <typename Point>
+bool EvenOddInside(size_t n, Point point, double x, double y) {
     const double dx = 1e8, dy = 3e8;
     bool inside = false;
-    size_t n = xs.size();
     for (size_t i = 0; i < n; ++i) {
-        size_t j = (i + 1) % n;
-        double ex = xs[j] - xs[i], ey = ys[j] - ys[i];
+        double x0, y0, x1, y1;
+        point(i, &x0, &y0);
+        point((i + 1) % n, &x1, &y1);
+        double ex = x1 - x0, ey = y1 - y0;
         double cross = dx * ey - dy * ex;
         if (cross > -1e-8 && cross < 1e-8) continue;
-        double ax = xs[i] - x, ay = ys[i] - y;
+        double ax = x0 - x, ay = y0 - y;
         double s = (ax * ey - ay * ex) / cross;
         double u = (ax * dy - ay * dx) / cross;
         if (s >= 0 && s <= 1 && u >= 0 && u <= 1) inside = !inside;
@@ -449,14 +452,13 @@ int GG_Act_Poly::draw(const GG_ActorState& state, int t, int dt) {
 }
 
 bool GG_Act_Poly::contains(const GG_Transform2D& m, float x, float y) const {
-    std::vector<double> xs(vertices.size()), ys(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        float px, py;
-        m.apply(vertices[i].x, vertices[i].y, &px, &py);
-        xs[i] = px;
-        ys[i] = py;
-    }
-    return EvenOddInside(xs, ys, x, y);
+    auto transformed = [&](size_t i, double* px, double* py) {
+        float tx, ty;
+        m.apply(vertices[i].x, vertices[i].y, &tx, &ty);
+        *px = tx;
+        *py = ty;
+    };
+    return EvenOddInside(vertices.size(), transformed, x, y);
 }
 
 int GG_Act_Poly::hitTest(const GG_Transform2D& m, int, int, float x, float y) {
