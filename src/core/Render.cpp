@@ -99,6 +99,7 @@ void OpenOGL() {
     if (info == nullptr) throw Error("SDL_GetVideoInfo() failed.");
     SetGLAttributes();
     const VideoMode& mode = CurrentMode();
+    videoSurface = nullptr;  // SDL may have freed the old one, even when the new mode fails
     videoSurface = OpenVideoSurface(mode, info->vfmt->BitsPerPixel);
     CenterNextWindow();
     SDL_WM_SetCaption(WindowTitle, IconTitle);
@@ -131,6 +132,13 @@ bool SwitchFullscreen(bool on) {
     return true;
 }
 
+// Opens the current mode entry and chooses the texture parameters for it.
+void OpenVideoMode() {
+    OpenOGL();
+    opened = true;
+    ChooseTextureParameters();
+}
+
 }  // namespace
 
 RenderError::RenderError(const char* format, ...) {
@@ -146,10 +154,7 @@ const VideoMode& GetVideoMode(int index) {
 }
 
 void Open() {
-    if (opened) return;
-    OpenOGL();
-    opened = true;
-    ChooseTextureParameters();
+    if (!opened) OpenVideoMode();
 }
 
 void Close() { opened = false; }
@@ -164,9 +169,7 @@ void SetVideoMode(int width, int height) {
     mode.width = width;
     mode.height = height;
     CenterNextWindow();
-    OpenOGL();
-    opened = true;
-    ChooseTextureParameters();
+    OpenVideoMode();
     if (leftFullscreen) SwitchFullscreen(true);
 }
 
