@@ -22,7 +22,8 @@ class Texture {
 public:
     virtual ~Texture() = default;
     // Re-uploads level 0 from a bitmap of the texture's width with at least its height in rows,
-    // and rebuilds the mip levels (if any) with the 2x2 box filter.
+    // and rebuilds the mip levels (if any) with the 2x2 box filter. A bitmap of another size is
+    // refused with a console line and the texture stays as it was.
     virtual void Update(const bitmap32& bitmap) = 0;
 
     virtual int GetWidth() const = 0;       // of level 0
