@@ -120,6 +120,8 @@ struct Writer {
     bool pansByInstrument;
 };
 
+void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.file; }
+
 class TrackerFiles : public MixerPlayback, public ::testing::WithParamInterface<Writer> {};
 
 TEST_P(TrackerFiles, PlayInTheMixerAsWritten) {

@@ -58,6 +58,8 @@ struct Damage {
     std::string bytes;  // written over the file at `at`; empty: the file is cut at `at`
 };
 
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.what; }
+
 class DamagedWav : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedWav, IsRefusedWithAnError) {
@@ -127,6 +129,8 @@ struct OneShot {
     const char* name;
     double longestSeconds;
 };
+
+void PrintTo(const OneShot& shot, std::ostream* out) { *out << shot.name; }
 
 class OneShotSound : public ::testing::TestWithParam<OneShot> {};
 
