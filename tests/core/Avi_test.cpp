@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,8 @@ struct MovieCase {
     const char* name;
     int width, height, frames;
 };
+
+void PrintTo(const MovieCase& c, std::ostream* out) { *out << c.name; }
 
 class AviMovies : public AviMovie, public ::testing::WithParamInterface<MovieCase> {};
 

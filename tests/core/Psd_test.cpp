@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,8 @@ struct ResolutionCase {
     float width, height;  // expected sizes in centimetres
 };
 
+void PrintTo(const ResolutionCase& c, std::ostream* out) { *out << c.name; }
+
 class PsdResolution : public PsdFiles, public ::testing::WithParamInterface<ResolutionCase> {};
 
 TEST_P(PsdResolution, GivesTheSizeInCentimetres) {
@@ -304,6 +307,8 @@ struct PackBitsCase {
     std::vector<uint8_t> output;
     long consumed;  // bytes of input read
 };
+
+void PrintTo(const PackBitsCase& c, std::ostream* out) { *out << c.name; }
 
 class PsdPackBits : public ::testing::TestWithParam<PackBitsCase> {};
 
