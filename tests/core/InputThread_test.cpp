@@ -1,6 +1,7 @@
 // The input-sampling thread and the sample ring: step clamps, capacity, pausing and stopping.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <stdexcept>
 
 #include "core/GameLoop.h"
@@ -82,6 +83,15 @@ TEST_F(InputThreadTest, ThreadFillsAtMost15SlotsUntilOneIsTaken) {
         EXPECT_LE(sample.step, 100);
         previous = sample;
     }
+}
+
+TEST_F(InputThreadTest, FullRingDoesNotSpin) {
+    GameLoop::StartInputThread();
+    ASSERT_TRUE(WaitForQueued(GameLoop::InputRingSize - 1, 3000));
+    clock_t before = clock();
+    Timer::Sleep(400);
+    double cpuMs = 1000.0 * static_cast<double>(clock() - before) / CLOCKS_PER_SEC;
+    EXPECT_LT(cpuMs, 100.0) << "the thread busy-waits while the ring is full";
 }
 
 TEST_F(InputThreadTest, ThreadSamplesAbout16MsApart) {

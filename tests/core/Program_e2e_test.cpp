@@ -1,0 +1,69 @@
+// The real program in a temporary copy of the runnable tree: start-up, frames, keys through the
+// console, the quit event and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Timer.h"
+#include "support/GameRunner.h"
+
+namespace {
+
+using TestEnvironment::GameRunner;
+
+bool WaitForFile(GameRunner& game, const std::string& relative, int timeoutMs) {
+    int end = Timer::GetTicks() + timeoutMs;
+    while (!game.FileExists(relative)) {
+        if (Timer::GetTicks() > end || !game.IsRunning()) return false;
+        Timer::Sleep(20);
+    }
+    return true;
+}
+
+void ExpectNoTargetPlatformText(const std::string& text, const char* where) {
+    for (const char* platform : {"Amiga", "OS4", "PowerPC"}) {
+        EXPECT_EQ(text.find(platform), std::string::npos) << where << " names " << platform << ":\n" << text;
+    }
+}
+
+TEST(ProgramEndToEnd, RunsFramesAndShutsDownInOrderOnSigterm) {
+    GameRunner game;
+    game.Start({"Fullscreen=0", "SaveFramePPM=" + game.File("first.ppm")});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    ExpectNoTargetPlatformText(game.WindowTitle(), "the window title");
+    EXPECT_NE(game.WindowTitle().find("Kestrune"), std::string::npos) << game.WindowTitle();
+    ASSERT_TRUE(WaitForFile(game, "first.ppm", 10000)) << "no frame was drawn:\n" << game.Output();
+    Timer::Sleep(200);  // more frames
+
+    EXPECT_EQ(game.QuitAndWait(), 0) << game.Output();
+    const std::string output = game.Output();
+    EXPECT_EQ(output.rfind("Kestrune 1.00 Linux\n", 0), 0u) << output;
+    ExpectNoTargetPlatformText(output, "the output");
+    EXPECT_EQ(output.find("While closing"), std::string::npos) << output;
+    EXPECT_NE(game.ReadFile("config.txt").find("Fullscreen = \"0\"\n"), std::string::npos) << game.ReadFile("config.txt");
+    EXPECT_EQ(game.ReadFile("first.ppm").substr(0, 15), "P6\n640 480\n255\n");
+}
+
+TEST(ProgramEndToEnd, KeysTypedIntoTheConsoleRunAsLua) {
+    GameRunner game;
+    game.Start({"Fullscreen=0"});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    game.Focus();
+    Timer::Sleep(300);
+    game.SendKeys({"grave"});
+    game.TypeText("SaveFramePPM='" + game.File("typed.ppm") + "'");
+    game.SendKeys({"Return", "grave"});
+    EXPECT_TRUE(WaitForFile(game, "typed.ppm", 10000)) << "the typed command did not run:\n" << game.Output();
+    EXPECT_EQ(game.QuitAndWait(), 0) << game.Output();
+}
+
+TEST(ProgramEndToEnd, WithoutDataDirectoryTheProgramExitsWith1) {
+    GameRunner game;
+    game.Remove("data");
+    game.Start({"Fullscreen=0"});
+    EXPECT_EQ(game.WaitForExit(), 1);
+    EXPECT_NE(game.Output().find("Couldn't change to subdirectory 'data'."), std::string::npos) << game.Output();
+    EXPECT_FALSE(game.FileExists("config.txt")) << "nothing was opened, so nothing was saved";
+}
+
+}  // namespace
