@@ -20,6 +20,7 @@ const int NextTrackDelayMs = 1001;
 const double FullPerPercent = 2.5500000000000003;  // just above 2.55, so 100 gives 255 and 70 gives 178
 const float LoweredShare = 0.82f;
 const char IndexFile[] = "cdaindex.txt";
+const long IndexReadLimit = 64 * 1024;  // thirty captions take a few kilobytes
 
 struct Ramp {
     int from = 0;
@@ -70,13 +71,28 @@ void AdvanceRamp(int step) {
     Sound::SetMusicVolume(currentVolume);
 }
 
+// The caption index's characters, ending early if the file is far larger than any index.
+class IndexReader {
+public:
+    explicit IndexReader(FILE* file) : file(file) {}
+    int Get() { return left-- > 0 ? fgetc(file) : EOF; }
+    void Unget(int c) {
+        ungetc(c, file);
+        ++left;
+    }
+
+private:
+    FILE* file;
+    long left = IndexReadLimit;
+};
+
 // Reads one line of at most size - 1 characters into out without its line end (the rest of a
 // longer line is passed over, so it cannot spill into the next line); false at the end of file.
-bool ReadLine(FILE* file, char* out, int size) {
+bool ReadLine(IndexReader& file, char* out, int size) {
     int length = 0;
     int c;
     bool any = false;
-    while ((c = fgetc(file)) != EOF) {
+    while ((c = file.Get()) != EOF) {
         any = true;
         if (c == '\n') break;
         if (length < size - 1) out[length++] = static_cast<char>(c);
@@ -87,17 +103,17 @@ bool ReadLine(FILE* file, char* out, int size) {
 }
 
 // Passes over line feeds and carriage returns; false when the file ends.
-bool SkipLineEnds(FILE* file) {
+bool SkipLineEnds(IndexReader& file) {
     int c;
-    do c = fgetc(file);
+    do c = file.Get();
     while (c == '\n' || c == '\r');
     if (c == EOF) return false;
-    ungetc(c, file);
+    file.Unget(c);
     return true;
 }
 
 // Records in track order, each of up to four lines; an empty line ends a record early.
-void ReadCaptions(FILE* file) {
+void ReadCaptions(IndexReader& file) {
     for (Caption& caption : captions) {
         if (!SkipLineEnds(file)) return;
         struct Field {
@@ -186,7 +202,9 @@ void LoadTrackIndex() {
     const char* testIndex = Config::GetString("TestCDAIndex");
     std::string path = testIndex != nullptr ? testIndex : std::string(Sound::GetCDAudioPath()) + IndexFile;
     Utility::FilePtr file(fopen(path.c_str(), "r"));
-    if (file) ReadCaptions(file.get());
+    if (!file) return;
+    IndexReader reader(file.get());
+    ReadCaptions(reader);
 }
 
 void PlayNext() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace Sound {
@@ -52,6 +53,12 @@ void ApplyEffectsVolume() {
 void ApplyMusicVolume() { Mix_VolumeMusic(UnderMaster(musicVolume)); }
 
 bool IsChannelHandle(SoundHandle handle) { return opened && handle >= 1 && handle <= MixerChannels; }
+
+// Effects are files of the data directory, named plainly; names can come from scripts, so
+// nothing that leads elsewhere is opened.
+bool IsPlainName(const char* name) {
+    return name[0] != '\0' && strpbrk(name, "/\\") == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
 
 Mix_Chunk* CachedOrLoaded(const char* name) {
     for (auto sample = cache.rbegin(); sample != cache.rend(); ++sample)
@@ -116,6 +123,10 @@ bool IsOpen() { return opened; }
 
 SoundHandle Play(const char* name, const SoundParams& params) {
     if (!opened) return 0;
+    if (!IsPlainName(name)) {
+        Console::Printf("Sound '%s' is not a file name of the data directory.", name);
+        return 0;
+    }
     Mix_Chunk* chunk = CachedOrLoaded(name);
     if (chunk == nullptr) return 0;
     // Under the audio lock, so no buffer mixes the new effect at the channel's old volume.

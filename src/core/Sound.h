@@ -37,9 +37,9 @@ void Open();
 void Close();
 bool IsOpen();
 
-// Plays the WAV file name (cached after its first load) on the first free channel at
-// params.volume, looping when params.loop. 0 when closed, the file does not load or no
-// channel is free.
+// Plays the WAV file name of the working directory (cached after its first load) on the first
+// free channel at params.volume, looping when params.loop. 0 when closed, when name is not a
+// plain file name (a console line says so), the file does not load or no channel is free.
 SoundHandle Play(const char* name, const SoundParams& params);
 // Sets the playing effect's volume from params.volume; nothing for handle 0 or when closed.
 void SetChannelVolume(SoundHandle handle, const SoundParams& params);

@@ -306,6 +306,12 @@ TEST_F(MusicTest, CaptionsReadFromTheIndex) {
     EXPECT_EQ(Music::GetCurrentCaption(), &Music::GetTrackCaption(Music::GetCurrentTrack()));
 }
 
+TEST_F(MusicTest, EndlessIndexIsReadOnlyInPart) {
+    Config::SetString("TestCDAIndex", "/dev/zero");
+    Music::Open();  // returns: the index is read no further than any index could reach
+    EXPECT_STREQ(Music::GetTrackCaption(1).title, "");
+}
+
 TEST_F(MusicTest, CaptionsComeFromTheWorkingDirectoryAndMayBeMissing) {
     Music::Open();
     EXPECT_STREQ(Music::GetTrackCaption(1).title, "");

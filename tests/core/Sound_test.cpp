@@ -94,6 +94,17 @@ TEST_F(SoundTest, PlayGivesTheChannelPlusOne) {
     EXPECT_TRUE(Mix_Playing(handle - 1));
 }
 
+TEST_F(SoundTest, OnlyPlainFileNamesArePlayed) {
+    TempDir other;
+    WriteTone(other.File("outside.wav"), 0.05);
+    mkdir("sub", 0775);
+    WriteTone(dir.File("sub/inside.wav"), 0.05);
+    for (std::string name : {other.File("outside.wav"), std::string("../") + "outside.wav", std::string("sub/inside.wav"),
+                             std::string("sub\\inside.wav"), std::string(".."), std::string("")})
+        EXPECT_EQ(Sound::Play(name.c_str(), Full), 0) << name;
+    EXPECT_NE(std::string(Console::GetLine(1)).find("is not a file name of the data directory"), std::string::npos);
+}
+
 TEST_F(SoundTest, LoadsEachFileOnceForRepeatedPlays) {
     ASSERT_NE(Sound::Play("tone.wav", Full), 0);
     ASSERT_EQ(unlink("tone.wav"), 0);
