@@ -219,7 +219,7 @@ Buffer MakeSnare(float rate, float) {
     for (size_t n = 0; n < out.size(); ++n) {
         float t = static_cast<float>(n) / rate;
         float tone = (sinf(2 * Synth::Pi * 185 * t) + 0.5f * sinf(2 * Synth::Pi * 330 * t)) * expf(-t / 0.05f);
-        out[n] = 0.6f * tone + 1.4f * body.Process(noise.White()) * expf(-t / 0.11f);
+        out[n] = 0.6f * tone + 1.4f * body.Process(noise.White()) * expf(-t / 0.15f);
     }
     Synth::FadeOut(out, rate, 0.05f);
     return out;
@@ -353,10 +353,10 @@ void Composer::Drums(int pattern, int bar, const char* kick, const char* snare, 
     for (int step = 0; step < RowsPerBar; ++step) {
         int row = bar * RowsPerBar + step;
         if (kick && StepVolume(kick[step])) Hit(pattern, row, KickChannel, Kick, Humanize(static_cast<int>(StepVolume(kick[step]) * level)));
-        if (snare && StepVolume(snare[step])) Hit(pattern, row, SnareChannel, Snare, Humanize(static_cast<int>(StepVolume(snare[step]) * 0.8f * level)));
+        if (snare && StepVolume(snare[step])) Hit(pattern, row, SnareChannel, Snare, Humanize(static_cast<int>(StepVolume(snare[step]) * level)));
         if (hat && StepVolume(hat[step])) {
             bool open = step == RowsPerBar - 2 && bar % 2 == 1;
-            Hit(pattern, row, HatChannel, open ? OpenHat : ClosedHat, Humanize(static_cast<int>(StepVolume(hat[step]) * 0.6f * level)));
+            Hit(pattern, row, HatChannel, open ? OpenHat : ClosedHat, Humanize(static_cast<int>(StepVolume(hat[step]) * 0.85f * level)));
         }
     }
 }
@@ -501,7 +501,7 @@ int Composer::AddSection(Section section) {
             break;
         case Verse:
             Drums(pattern, bar, style.kick, style.snare, style.hat, 1.0f);
-            BassLine(pattern, bar, chord, style.bass, 50);
+            BassLine(pattern, bar, chord, style.bass, 46);
             ChordVoices(pattern, bar, chord, style.chords, style.chords == Pad ? "6..............." : style.comp, 30);
             Arpeggio(pattern, bar, chord, 16);
             break;
@@ -509,7 +509,7 @@ int Composer::AddSection(Section section) {
         case Chorus2:
             Drums(pattern, bar, style.kick, style.snare, style.hat, 1.0f);
             if (last) Fill(pattern, bar);
-            BassLine(pattern, bar, chord, style.bass, 52);
+            BassLine(pattern, bar, chord, style.bass, 48);
             ChordVoices(pattern, bar, chord, Pad, "7...............", 32);
             Arpeggio(pattern, bar, chord, 20);
             break;
