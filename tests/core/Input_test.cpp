@@ -8,8 +8,10 @@
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -152,6 +154,38 @@ TEST_F(InputTest, EventsWrapAroundTheRingInOrder) {
             EXPECT_EQ(event.state, (i & 1) ? 0 : 1);
         }
     }
+}
+
+// A writer on another thread while the ticks move the window: every event arrives exactly once,
+// however often the two meet at the lock.
+TEST_F(InputTest, EventsQueuedWhileTheWindowMovesAreNeitherLostNorRepeated) {
+    // The window being read and the events queued behind it share the ring: stay below its 99.
+    const int total = 20000, maxOutstanding = 40;
+    std::atomic<int> consumed{0};
+    std::atomic<bool> readerDone{false};
+    std::thread writer([&] {
+        for (int i = 0; i < total; ++i) {
+            while (i - consumed.load() > maxOutstanding && !readerDone.load()) std::this_thread::yield();
+            Input::SetButton(i % 4, (i & 1) ? 0 : 1, false);
+        }
+    });
+    int seen = 0, presses = 0;
+    bool inOrder = true;
+    for (int idle = 0; seen < total && idle < 1000000; ++idle) {
+        Input::NextEventWindow();
+        ButtonEvent event;
+        for (int i = 0; Input::GetButtonEvent(i, &event) != 0; ++i) {
+            inOrder = inOrder && event.code == seen % 4 && event.state == ((seen & 1) ? 0 : 1);
+            presses += event.state;
+            ++seen;
+        }
+        consumed.store(seen);
+    }
+    readerDone.store(true);
+    writer.join();
+    EXPECT_EQ(seen, total);
+    EXPECT_EQ(presses, total / 2);
+    EXPECT_TRUE(inOrder);
 }
 
 TEST_F(InputTest, FlushDropsEverythingQueued) {
