@@ -28,13 +28,22 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
+// A relative override means the directory the program started in: the program changes
+// directory later, and the name must still lead to the same place.
+std::string Absolute(const std::string& path) {
+    if (path[0] == '/') return path;
+    char start[PATH_MAX];
+    if (getcwd(start, sizeof start) == nullptr) return path;
+    return std::string(start) + "/" + path;
+}
+
 }  // namespace
 
 const std::string& Path() {
     if (cached.empty()) {
         const char* overridden = getenv("KESTRUNE_PROGDIR");
         cached = WithoutTrailingSlash(overridden != nullptr && *overridden != '\0'
-                                          ? std::string(overridden)
+                                          ? Absolute(overridden)
                                           : DirectoryOfExecutable());
     }
     return cached;

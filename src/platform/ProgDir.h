@@ -5,7 +5,8 @@
 
 namespace ProgDir {
 
-// Absolute program directory without a trailing "/". Worked out once and cached.
+// Absolute program directory without a trailing "/" (a relative $KESTRUNE_PROGDIR is taken from
+// the working directory at the first call). Worked out once and cached.
 const std::string& Path();
 
 // A name starting with "PROGDIR:" becomes Path() + "/" + the rest; any other name is returned as is.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 TEST(ProgDir, TranslatesOnlyTheProgdirPrefix) {
     setenv("KESTRUNE_PROGDIR", "/opt/kestrune/", 1);
@@ -15,4 +17,17 @@ TEST(ProgDir, TranslatesOnlyTheProgdirPrefix) {
     ProgDir::Reset();
     EXPECT_FALSE(ProgDir::Path().empty());
     EXPECT_EQ(ProgDir::Path()[0], '/');
+}
+
+TEST(ProgDir, ARelativeOverrideIsTakenFromTheStartingDirectory) {
+    // main changes into the directory and Config then into data/: a relative name would no longer
+    // lead back to the program directory.
+    char start[4096];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    setenv("KESTRUNE_PROGDIR", "tree/kestrune/", 1);
+    ProgDir::Reset();
+    EXPECT_EQ(ProgDir::Path(), std::string(start) + "/tree/kestrune");
+    EXPECT_EQ(ProgDir::Translate("PROGDIR:config.txt"), std::string(start) + "/tree/kestrune/config.txt");
+    unsetenv("KESTRUNE_PROGDIR");
+    ProgDir::Reset();
 }
