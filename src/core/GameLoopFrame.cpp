@@ -18,12 +18,12 @@
 #include "core/Timer.h"
 #include "core/Utility.h"
 #include "core/View.h"
+#include "overlay/Overlay.h"
 
 namespace GameLoop {
 namespace {
 
 constexpr int MaxTicksPerFrame = 30;
-constexpr int FrameTimeRingSize = 200;
 constexpr int MovieMicrosecondsPerFrame = 33333;
 constexpr float FarPassNear = 85.3815f;
 constexpr float NearPassNear = 0.3f;
@@ -36,23 +36,22 @@ using ViewStep = void (*)(View& view, int viewport);
 using TickStep = void (*)(const InputSample& s);
 
 // The game work of a tick, in order, after the recorder (while recording). UI::Update,
-// Game::Update, Model::UpdateObjects, Particle::Update, Weather::UpdateClouds, Surface::Update
-// and Overlay::Update follow Music::Tick as their modules join the loop.
-const std::initializer_list<TickStep> TickSteps = {Music::Tick};
+// Game::Update, Model::UpdateObjects, Particle::Update, Weather::UpdateClouds and Surface::Update
+// come between Music::Tick and Overlay::Update as their modules join the loop.
+const std::initializer_list<TickStep> TickSteps = {Music::Tick, Overlay::Update};
 
 // The world's share of each viewport, in order; each list gains its rows as the world's modules
 // join the loop. Before fog: the terrain's level-of-detail update. Far pass: sky, terrain,
 // objects. Near pass: terrain, objects. Then boarder shadows ("BoarderShadow"), particles and
-// snow, before Render::PostSceneHook. After the hook: the UI, the music caption and the console.
+// snow, before Render::PostSceneHook. After the hook: the UI (ahead of the music caption), the
+// music caption and the console.
 const std::initializer_list<ViewStep> ViewPreparation = {};
 const std::initializer_list<ViewStep> FarPassSteps = {};
 const std::initializer_list<ViewStep> NearPassSteps = {};
 const std::initializer_list<ViewStep> SceneEffectSteps = {};
-const std::initializer_list<ViewStep> LayerSteps = {};
-
-struct FrameTimeEntry {
-    int time;
-    int step;
+const std::initializer_list<ViewStep> LayerSteps = {
+    [](View& view, int) { Music::RenderCaption(view); },
+    [](View& view, int) { Console::Render(view); },
 };
 
 struct Rect {
@@ -216,7 +215,9 @@ void DrawViewport(int viewport, const Rect& rect, int step) {
     Render::PostSceneHook();
     RunSteps(LayerSteps, view, viewport);
     RecordFrameTime(step);
-    // The frame statistics and the overlay are drawn here, once per viewport.
+    DrawFrameStatistics(frameTimes, frameTimePosition, frameTime, step,
+                        GetCameraObject() != nullptr ? &position : nullptr);
+    Overlay::Render();
     if (IsRecordingMovie() && !Config::GetBool("RecordMoviePause")) CaptureMovieFrame();
     SaveRequestedFrame();
 }

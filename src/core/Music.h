@@ -8,6 +8,7 @@
 // text drawing and reads GetCaptionTime and GetCurrentCaption.
 
 struct InputSample;
+struct View;
 
 namespace Music {
 
@@ -53,6 +54,10 @@ void RampToSilence();
 // New full level 0..255 (clamped; lowered is 0.82 of it), reached in 50 ms when the current
 // level is not silent.
 void SetVolume(int volume);
+
+// Queues the current track's caption (four lines, each over its shadow) at the bottom left of the
+// viewport while its timer runs, faded in and out over its first and last second.
+void RenderCaption(View& view);
 
 // The caption timer: ms the current caption has left (it fades in and out over its last and
 // first second).
