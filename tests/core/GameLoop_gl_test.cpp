@@ -20,6 +20,7 @@
 #include "core/Render.h"
 #include "core/Timer.h"
 #include "platform/ProgDir.h"
+#include "support/GameRunner.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -57,11 +58,11 @@ void RecordAtPostSceneHook() {
     hookModelviews.push_back(GetMatrix(GL_MODELVIEW_MATRIX));
 }
 
-// A 640 x 480 window over a temporary program directory, the game loop open on it.
+// A 640 x 480 window over a temporary copy of the runnable tree, the game loop open on it.
 class GameLoopWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        directory.Write("data/preload.lua", "");
+        TestEnvironment::LinkRunnableTree(directory.Path());
         setenv("KESTRUNE_PROGDIR", directory.Path().c_str(), 1);
         ProgDir::Reset();
         inside = std::make_unique<ScopedChdir>(directory.Path());

@@ -4,6 +4,7 @@
 
 #include "core/Config.h"
 #include "core/Lua.h"
+#include "core/Timer.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -171,7 +172,7 @@ TEST_F(InputTest, EventsQueuedWhileTheWindowMovesAreNeitherLostNorRepeated) {
     });
     int seen = 0, presses = 0;
     bool inOrder = true;
-    for (int idle = 0; seen < total && idle < 1000000; ++idle) {
+    for (int end = Timer::GetTicks() + 20000; seen < total && Timer::GetTicks() < end;) {
         Input::NextEventWindow();
         ButtonEvent event;
         for (int i = 0; Input::GetButtonEvent(i, &event) != 0; ++i) {

@@ -2,6 +2,7 @@
 // console, the quit event and the exit status.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "core/Timer.h"
@@ -28,11 +29,11 @@ void ExpectNoTargetPlatformText(const std::string& text, const char* where) {
 
 TEST(ProgramEndToEnd, RunsFramesAndShutsDownInOrderOnSigterm) {
     GameRunner game;
-    game.Start({"Fullscreen=0", "SaveFramePPM=" + game.File("first.ppm")});
+    game.Start({"Fullscreen=0"});
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
     ExpectNoTargetPlatformText(game.WindowTitle(), "the window title");
     EXPECT_NE(game.WindowTitle().find("Kestrune"), std::string::npos) << game.WindowTitle();
-    ASSERT_TRUE(WaitForFile(game, "first.ppm", 10000)) << "no frame was drawn:\n" << game.Output();
+    ASSERT_TRUE(game.WaitForFirstFrame()) << "no frame was drawn:\n" << game.Output();
     Timer::Sleep(200);  // more frames
 
     EXPECT_EQ(game.QuitAndWait(), 0) << game.Output();
@@ -41,19 +42,22 @@ TEST(ProgramEndToEnd, RunsFramesAndShutsDownInOrderOnSigterm) {
     ExpectNoTargetPlatformText(output, "the output");
     EXPECT_EQ(output.find("While closing"), std::string::npos) << output;
     EXPECT_NE(game.ReadFile("config.txt").find("Fullscreen = \"0\"\n"), std::string::npos) << game.ReadFile("config.txt");
-    EXPECT_EQ(game.ReadFile("first.ppm").substr(0, 15), "P6\n640 480\n255\n");
+    std::ifstream frame(game.FirstFramePath(), std::ios::binary);
+    std::string header(15, 0);
+    frame.read(header.data(), 15);
+    EXPECT_EQ(header, "P6\n640 480\n255\n");
 }
 
 TEST(ProgramEndToEnd, KeysTypedIntoTheConsoleRunAsLua) {
     GameRunner game;
     game.Start({"Fullscreen=0"});
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForFirstFrame()) << game.Output();
     game.Focus();
-    Timer::Sleep(300);
     game.SendKeys({"grave"});
     game.TypeText("SaveFramePPM='" + game.File("typed.ppm") + "'");
     game.SendKeys({"Return", "grave"});
-    EXPECT_TRUE(WaitForFile(game, "typed.ppm", 10000)) << "the typed command did not run:\n" << game.Output();
+    EXPECT_TRUE(WaitForFile(game, "typed.ppm", 10000)) << "the typed command did not run in window " << game.WindowId() << " (" << game.WindowTitle() << "):\n" << game.Output();
     EXPECT_EQ(game.QuitAndWait(), 0) << game.Output();
 }
 

@@ -32,25 +32,24 @@ bool IsRunOutput(const fs::path& name) {
     return false;
 }
 
-void CopyTree(const fs::path& from, const fs::path& to) {
+// Hard links cost nothing and are safe: the game replaces the files it saves by renaming, and
+// the files it appends to are never taken over. Another file system gets copies.
+void LinkOrCopyFile(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::create_hard_link(from, to, error);
+    if (error) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+void LinkTree(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);
     for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
         if (IsRunOutput(entry.path().filename())) continue;
         fs::path target = to / entry.path().filename();
         if (entry.is_directory()) {
-            CopyTree(entry.path(), target);
+            LinkTree(entry.path(), target);
         } else {
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+            LinkOrCopyFile(entry.path(), target);
         }
-    }
-}
-
-// The runnable tree: the executable, data/ and what sits beside data/ (the music folders).
-void CopyRunnableTree(const fs::path& build, const fs::path& target) {
-    fs::create_directories(target);
-    fs::copy_file(build / "kestrune", target / "kestrune");
-    for (const char* directory : {"data", "musicsogg", "musicsmod", "musicsxm"}) {
-        if (fs::is_directory(build / directory)) CopyTree(build / directory, target / directory);
     }
 }
 
@@ -84,10 +83,19 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
+void LinkRunnableTree(const std::string& target) {
+    const fs::path build = BuildDir();
+    fs::create_directories(target);
+    LinkOrCopyFile(build / "kestrune", fs::path(target) / "kestrune");
+    for (const char* directory : {"data", "musicsogg", "musicsmod", "musicsxm"}) {
+        if (fs::is_directory(build / directory)) LinkTree(build / directory, fs::path(target) / directory);
+    }
+}
+
 GameRunner::GameRunner() {
     progDir = root.File("prog");
     outputFile = root.File("output.txt");
-    CopyRunnableTree(BuildDir(), progDir);
+    LinkRunnableTree(progDir);
     SetEnv("SDL_AUDIODRIVER", "dummy");
 }
 
@@ -132,7 +140,7 @@ void GameRunner::Start(const std::vector<std::string>& settings) {
     }
     env.insert(env.end(), environment.begin(), environment.end());  // later entries win
     std::string program = progDir + "/kestrune";
-    std::vector<std::string> args = {program};
+    std::vector<std::string> args = {program, "SaveFramePPM=" + FirstFramePath()};
     args.insert(args.end(), settings.begin(), settings.end());
 
     std::vector<char*> argv, envp;
@@ -185,6 +193,17 @@ bool GameRunner::WaitForWindow(int timeoutMs) {
     return false;
 }
 
+bool GameRunner::WaitForFirstFrame(int timeoutMs) {
+    int end = Timer::GetTicks() + timeoutMs;
+    while (!fs::exists(FirstFramePath())) {
+        if (Timer::GetTicks() > end || !IsRunning()) return false;
+        Timer::Sleep(20);
+    }
+    return true;
+}
+
+std::string GameRunner::FirstFramePath() const { return root.File("first-frame.ppm"); }
+
 std::string GameRunner::WindowTitle() const { return RunXdotool({"getwindowname", windowId}); }
 
 void GameRunner::Focus() const {
@@ -201,8 +220,14 @@ void GameRunner::SendKeys(const std::vector<std::string>& keys, int delayMs) con
 void GameRunner::KeyDown(const std::string& key) const { RunXdotool({"keydown", key}); }
 void GameRunner::KeyUp(const std::string& key) const { RunXdotool({"keyup", key}); }
 
+// In short pieces with a pause after each: the game keeps at most 19 typed keys until its next
+// tick, which a loaded machine may not run while a long text is typed.
 void GameRunner::TypeText(const std::string& text, int delayMs) const {
-    RunXdotool({"type", "--delay", std::to_string(delayMs), text});
+    const size_t piece = 8;
+    for (size_t start = 0; start < text.size(); start += piece) {
+        RunXdotool({"type", "--delay", std::to_string(delayMs), "--", text.substr(start, piece)});
+        Timer::Sleep(200);
+    }
 }
 
 void GameRunner::Quit() const {

@@ -15,9 +15,14 @@
 
 namespace TestEnvironment {
 
+// Makes target a runnable tree like the build's: kestrune, data/ and the music folders beside it
+// (hard links where the file system allows, else copies), without the files a run writes there
+// (config.txt, files-used.txt, PlayerData/ and the like).
+void LinkRunnableTree(const std::string& target);
+
 class GameRunner {
 public:
-    // Copies the runnable tree of the build into a fresh temporary directory.
+    // Makes a runnable tree (LinkRunnableTree) in a fresh temporary directory.
     GameRunner();
     // Kills the game if it still runs; removes the copy.
     ~GameRunner();
@@ -38,7 +43,8 @@ public:
     // An environment variable for the game (SDL_AUDIODRIVER is "dummy" unless set here).
     void SetEnv(const std::string& name, const std::string& value);
 
-    // Starts kestrune with the settings as its arguments ("Name=value" or a bare "Name").
+    // Starts kestrune with the settings as its arguments ("Name=value" or a bare "Name"),
+    // after a first "SaveFramePPM" that marks the first frame drawn (see WaitForFirstFrame).
     void Start(const std::vector<std::string>& settings);
     pid_t Pid() const { return pid; }
     // True while the game process has not ended.
@@ -50,6 +56,12 @@ public:
     const std::string& WindowId() const { return windowId; }
     // The window's title.
     std::string WindowTitle() const;
+    // Waits until the main loop has drawn its first frame (start-up and its modal movies are
+    // over, keys now reach the game a tick at a time); false on timeout or when the game ended.
+    // Settings that name their own "SaveFramePPM" replace the marker, and this then times out.
+    bool WaitForFirstFrame(int timeoutMs = 30000);
+    // The first frame as a binary PPM (after WaitForFirstFrame).
+    std::string FirstFramePath() const;
     // Gives the window the keyboard focus.
     void Focus() const;
     // Presses and releases each key (xdotool key names: "Escape", "Return", "F11", "a").
@@ -57,7 +69,7 @@ public:
     // Holds a key down or lets it go.
     void KeyDown(const std::string& key) const;
     void KeyUp(const std::string& key) const;
-    // Types text character by character.
+    // Types text character by character, in pieces the game's typed-key buffer always takes.
     void TypeText(const std::string& text, int delayMs = 60) const;
 
     // Asks the game to quit the way a window manager or `kill` does: SIGTERM.
