@@ -12,15 +12,6 @@ namespace {
 
 using TestEnvironment::GameRunner;
 
-bool WaitForFile(GameRunner& game, const std::string& relative, int timeoutMs) {
-    int end = Timer::GetTicks() + timeoutMs;
-    while (!game.FileExists(relative)) {
-        if (Timer::GetTicks() > end || !game.IsRunning()) return false;
-        Timer::Sleep(20);
-    }
-    return true;
-}
-
 void ExpectNoTargetPlatformText(const std::string& text, const char* where) {
     for (const char* platform : {"Amiga", "OS4", "PowerPC"}) {
         EXPECT_EQ(text.find(platform), std::string::npos) << where << " names " << platform << ":\n" << text;
@@ -57,7 +48,7 @@ TEST(ProgramEndToEnd, KeysTypedIntoTheConsoleRunAsLua) {
     game.SendKeys({"grave"});
     game.TypeText("SaveFramePPM='" + game.File("typed.ppm") + "'");
     game.SendKeys({"Return", "grave"});
-    EXPECT_TRUE(WaitForFile(game, "typed.ppm", 10000)) << "the typed command did not run in window " << game.WindowId() << " (" << game.WindowTitle() << "):\n" << game.Output();
+    EXPECT_TRUE(game.WaitForFile("typed.ppm")) << "the typed command did not run in window " << game.WindowId() << " (" << game.WindowTitle() << "):\n" << game.Output();
     EXPECT_EQ(game.QuitAndWait(), 0) << game.Output();
 }
 

@@ -193,14 +193,22 @@ bool GameRunner::WaitForWindow(int timeoutMs) {
     return false;
 }
 
-bool GameRunner::WaitForFirstFrame(int timeoutMs) {
-    int end = Timer::GetTicks() + timeoutMs;
-    while (!fs::exists(FirstFramePath())) {
-        if (Timer::GetTicks() > end || !IsRunning()) return false;
-        Timer::Sleep(20);
+bool GameRunner::WaitForFile(const std::string& path, int timeoutMs) {
+    const fs::path file = !path.empty() && path[0] == '/' ? fs::path(path) : fs::path(File(path));
+    std::uintmax_t lastSize = 0;
+    bool seen = false;
+    for (int end = Timer::GetTicks() + timeoutMs; Timer::GetTicks() <= end; Timer::Sleep(50)) {
+        std::error_code error;
+        std::uintmax_t size = fs::file_size(file, error);
+        if (!error && seen && size == lastSize && size > 0) return true;
+        seen = !error;
+        lastSize = size;
+        if (!seen && !IsRunning()) return false;
     }
-    return true;
+    return false;
 }
+
+bool GameRunner::WaitForFirstFrame(int timeoutMs) { return WaitForFile(FirstFramePath(), timeoutMs); }
 
 std::string GameRunner::FirstFramePath() const { return root.File("first-frame.ppm"); }
 

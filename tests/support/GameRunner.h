@@ -56,6 +56,9 @@ public:
     const std::string& WindowId() const { return windowId; }
     // The window's title.
     std::string WindowTitle() const;
+    // Waits until the file (relative to ProgDir() unless absolute) exists, is not empty and
+    // has stopped growing; false on timeout or when the game ended first.
+    bool WaitForFile(const std::string& path, int timeoutMs = 10000);
     // Waits until the main loop has drawn its first frame (start-up and its modal movies are
     // over, keys now reach the game a tick at a time); false on timeout or when the game ended.
     // Settings that name their own "SaveFramePPM" replace the marker, and this then times out.
