@@ -41,14 +41,12 @@ TEST(ProgramEndToEnd, RunsFramesAndShutsDownInOrderOnSigterm) {
 
 TEST(ProgramEndToEnd, KeysTypedIntoTheConsoleRunAsLua) {
     GameRunner game;
-    game.Start({"Fullscreen=0"});
-    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-    ASSERT_TRUE(game.WaitForFirstFrame()) << game.Output();
-    game.Focus();
+    ASSERT_TRUE(game.StartAndWaitForFirstFrame({"Fullscreen=0"})) << game.Output();
     game.SendKeys({"grave"});
-    game.TypeText("SaveFramePPM='" + game.File("typed.ppm") + "'");
-    game.SendKeys({"Return", "grave"});
-    EXPECT_TRUE(game.WaitForFile("typed.ppm")) << "the typed command did not run in window " << game.WindowId() << " (" << game.WindowTitle() << "):\n" << game.Output();
+    game.RunConsoleCommand("SaveFramePPM='" + game.File("typed.ppm") + "'");
+    game.SendKeys({"grave"});
+    EXPECT_TRUE(game.WaitForFile("typed.ppm")) << "the typed command did not run in window " << game.WindowId()
+                                               << " (" << game.WindowTitle() << "):\n" << game.Output();
     EXPECT_EQ(game.QuitAndWait(), 0) << game.Output();
 }
 

@@ -164,6 +164,13 @@ void GameRunner::Start(const std::vector<std::string>& settings) {
     }
 }
 
+bool GameRunner::StartAndWaitForFirstFrame(const std::vector<std::string>& settings) {
+    Start(settings);
+    if (!WaitForWindow() || !WaitForFirstFrame()) return false;
+    Focus();
+    return true;
+}
+
 bool GameRunner::IsRunning() {
     if (pid <= 0 || ended) return false;
     int status;
@@ -236,6 +243,11 @@ void GameRunner::TypeText(const std::string& text, int delayMs) const {
         RunXdotool({"type", "--delay", std::to_string(delayMs), "--", text.substr(start, piece)});
         Timer::Sleep(200);
     }
+}
+
+void GameRunner::RunConsoleCommand(const std::string& command) const {
+    TypeText(command);
+    SendKeys({"Return"});
 }
 
 void GameRunner::Quit() const {

@@ -46,6 +46,9 @@ public:
     // Starts kestrune with the settings as its arguments ("Name=value" or a bare "Name"),
     // after a first "SaveFramePPM" that marks the first frame drawn (see WaitForFirstFrame).
     void Start(const std::vector<std::string>& settings);
+    // Start, WaitForWindow, WaitForFirstFrame and Focus: the game is in its main loop and takes
+    // keys. False (the reason in Output()) when one of them failed.
+    bool StartAndWaitForFirstFrame(const std::vector<std::string>& settings);
     pid_t Pid() const { return pid; }
     // True while the game process has not ended.
     bool IsRunning();
@@ -74,6 +77,9 @@ public:
     void KeyUp(const std::string& key) const;
     // Types text character by character, in pieces the game's typed-key buffer always takes.
     void TypeText(const std::string& text, int delayMs = 60) const;
+
+    // Types a Lua statement and Return into the open console.
+    void RunConsoleCommand(const std::string& command) const;
 
     // Asks the game to quit the way a window manager or `kill` does: SIGTERM.
     void Quit() const;
