@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,22 +41,14 @@ bool ParseWholeInt(const char* word, long* out) {
     return true;
 }
 
-bool Written(GG_File* file, const char* text) {
-    return file->writeString(text) == 1;
-}
-
 // "  KEYWORD "quoted"" and a line end.
 bool WriteQuotedLine(GG_File* file, const char* keyword, const char* value) {
-    char line[GG_Actor::MaxLine + 32];
-    snprintf(line, sizeof line, "  %s \"%s\"\n", keyword, value);
-    return Written(file, line);
+    return GG_WriteMovieLine(file, "  %s \"%s\"\n", keyword, value);
 }
 
 // "KIND NAME" and a line end.
 bool WriteHeader(GG_File* file, const char* kind, const char* name) {
-    char line[GG_Actor::MaxName + 32];
-    snprintf(line, sizeof line, "%s %s\n", kind, name);
-    return Written(file, line);
+    return GG_WriteMovieLine(file, "%s %s\n", kind, name);
 }
 
 // The quoted text of a block line with "\n" turned into line feeds.
@@ -99,6 +92,19 @@ bool EvenOddInside(size_t n, Point point, double x, double y) {
 }
 
 }  // namespace
+
+bool GG_WriteMovieLine(GG_File* file, const char* format, ...) {
+    char line[GG_Actor::MaxLine + 1];
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0 || length >= static_cast<int>(sizeof line)) {
+        GG_LogF("error: a line of %d characters would not read back, not written: %.40s...", length, line);
+        return false;
+    }
+    return file->writeString(line) == 1;
+}
 
 bool GG_ResolveAppId(const char* word, const GG_AppIdTable& table, int* id) {
     long number = 0;
@@ -196,12 +202,12 @@ int GG_Actor::write(GG_File* file) {
 
 int GG_Actor::writeTail(GG_File* file) const {
     if (playMode < 0 || playMode > 2) {
-        Written(file, "*ERROR*  PLAYMODE is corrupt\n");
+        GG_WriteMovieLine(file, "*ERROR*  PLAYMODE is corrupt\n");
         return GG_ERR_FAIL;
     }
-    char line[32];
-    snprintf(line, sizeof line, "  PLAYMODE %s\n", PlayModeNames[playMode]);
-    return Written(file, line) && Written(file, "END\n\n") ? GG_OK : GG_ERR_FAIL;
+    bool written = GG_WriteMovieLine(file, "  PLAYMODE %s\n", PlayModeNames[playMode]) &&
+                   GG_WriteMovieLine(file, "END\n\n");
+    return written ? GG_OK : GG_ERR_FAIL;
 }
 
 GG_Actor* GG_Actor::findById(int) {
@@ -421,10 +427,10 @@ int GG_Act_Poly::write(GG_File* file) {
     if (!WriteHeader(file, "POLYGON", getName())) return GG_ERR_FAIL;
     if (texture != nullptr && !WriteQuotedLine(file, "BITMAP", bitmapName)) return GG_ERR_FAIL;
     for (const Vertex& v : vertices) {
-        char line[160];
-        snprintf(line, sizeof line, "  V %f %f %f %f %f %f %f %f\n", v.x, v.y, v.alpha, v.red, v.green,
-                 v.blue, v.u, v.v);
-        if (!Written(file, line)) return GG_ERR_FAIL;
+        if (!GG_WriteMovieLine(file, "  V %f %f %f %f %f %f %f %f\n", v.x, v.y, v.alpha, v.red, v.green, v.blue,
+                               v.u, v.v)) {
+            return GG_ERR_FAIL;
+        }
     }
     return writeTail(file);
 }

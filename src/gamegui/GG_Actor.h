@@ -37,6 +37,11 @@ bool GG_ResolveAppId(const char* word, const GG_AppIdTable& table, int* id);
 // when nothing is to be drawn (TOEND at or past d).
 bool GG_FitWindow(int mode, int d, int* t, int* dt);
 
+// Writes one formatted line of a movie file: false when the write fails, or, with nothing
+// written and a log line, when the line (its line feed included) is longer than a reader reads
+// as one line (GG_Actor::MaxLine), so a saved movie never holds what it cannot load.
+bool GG_WriteMovieLine(GG_File* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 class GG_Actor {
 public:
     static constexpr int MaxName = 63;

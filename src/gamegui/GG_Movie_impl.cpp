@@ -190,9 +190,7 @@ int GG_Movie_impl::readScript(GG_File* file) {
 }
 
 int GG_Movie_impl::write(GG_File* file) const {
-    char header[64];
-    snprintf(header, sizeof header, "%s\n\n\n", Header);
-    if (file->writeString(header) != 1) return GG_ERR_FAIL;
+    if (!GG_WriteMovieLine(file, "%s\n\n\n", Header)) return GG_ERR_FAIL;
     for (GG_Actor* actor : actors) {
         if (!actor->isSaved()) continue;
         int code = actor->write(file);

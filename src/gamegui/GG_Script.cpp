@@ -107,10 +107,6 @@ public:
     void interpolate(int, const GG_Event&, void* out) const override { getValue(out); }
 };
 
-bool Written(GG_File* file, const char* text) {
-    return file->writeString(text) == 1;
-}
-
 // The first event of the track that lies after time (the track is sorted by time).
 std::vector<std::unique_ptr<GG_Event>>::const_iterator FirstAfter(
     const std::vector<std::unique_ptr<GG_Event>>& track, int time) {
@@ -181,16 +177,11 @@ GG_Transform2D GG_Transform2D::placed(const float pos[2], float degrees, const f
 }
 
 int GG_Event::write(GG_File* file) const {
-    char value[160];
+    char value[GG_Actor::MaxLine + 1];
     if (writeValue(value, sizeof value) != GG_OK) return GG_ERR_FAIL;
-    char line[256];
-    int n = snprintf(line, sizeof line, "%d %s %s", time, KindNames[kind], value);
-    if (eased) {
-        snprintf(line + n, sizeof line - n, " ^%f\n", static_cast<double>(ease));
-    } else {
-        snprintf(line + n, sizeof line - n, "\n");
-    }
-    return Written(file, line) ? GG_OK : GG_ERR_FAIL;
+    char eased[64] = "";
+    if (this->eased) snprintf(eased, sizeof eased, " ^%f", static_cast<double>(ease));
+    return GG_WriteMovieLine(file, "%d %s %s%s\n", time, KindNames[kind], value, eased) ? GG_OK : GG_ERR_FAIL;
 }
 
 float GG_Event::fraction(int t, const GG_Event& next) const {
@@ -347,13 +338,9 @@ int GG_Script::write(GG_File* file) const {
 }
 
 int GG_Script::writeBlock(GG_File* file, bool master) const {
-    char line[GG_Actor::MaxName + 32];
-    if (master) {
-        snprintf(line, sizeof line, "SCRIPT\n");
-    } else {
-        snprintf(line, sizeof line, "%d %s\n", start, actor->getName());
-    }
-    if (!Written(file, line)) return GG_ERR_FAIL;
+    bool opened = master ? GG_WriteMovieLine(file, "SCRIPT\n")
+                         : GG_WriteMovieLine(file, "%d %s\n", start, actor->getName());
+    if (!opened) return GG_ERR_FAIL;
     for (const auto& child : children) {
         if (!child->actor->isSaved()) continue;
         int code = child->writeBlock(file, false);
@@ -365,7 +352,7 @@ int GG_Script::writeBlock(GG_File* file, bool master) const {
             if (code != GG_OK) return code;
         }
     }
-    return Written(file, "END\n") ? GG_OK : GG_ERR_FAIL;
+    return GG_WriteMovieLine(file, "END\n") ? GG_OK : GG_ERR_FAIL;
 }
 
 int GG_Script::evalTracks(int time, GG_ActorState* state) const {

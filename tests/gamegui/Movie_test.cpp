@@ -342,6 +342,35 @@ TEST_F(MovieReadTest, SavedMovieLoadsBackWithWhatTheWriterKeeps) {
     EXPECT_EQ(dir.Read("again.ggm"), saved);
 }
 
+TEST_F(MovieReadTest, TheLargestNumbersSaveAndLoadBack) {
+    GG_Movie_impl* movie = nullptr;
+    ASSERT_EQ(LoadText(MovieText("POLYGON P\nV 3e38 -3e38 1 1 1 1 -3e38 3e38\nV 0 0\nV 1 1\nEND\n"
+                                 "SCRIPT\n0 P\n0 SETCOLOR -3e38 -3e38 -3e38 -3e38\nEND\nEND\n"),
+                       &movie),
+              GG_OK);
+    ASSERT_EQ(gui->saveMovie("saved.ggm", movie), GG_OK);
+    GG_Movie_impl* loaded = nullptr;
+    ASSERT_EQ(Load("saved.ggm", &loaded), GG_OK) << dir.Read("saved.ggm");
+    const GG_Act_Poly::Vertex& v = static_cast<GG_Act_Poly*>(loaded->getActors()[0])->getVertices()[0];
+    EXPECT_EQ(v.x, 3e38f);
+    EXPECT_EQ(v.y, -3e38f);
+    EXPECT_EQ(v.u, -3e38f);
+    EXPECT_EQ(v.v, 3e38f);
+    float colour[4];
+    loaded->getScript()->getChildren()[0]->getTrack(GG_EV_SETCOLOR)[0]->getValue(colour);
+    EXPECT_EQ(colour[3], -3e38f);
+}
+
+TEST_F(MovieReadTest, ALineTooLongToReadBackFailsTheSave) {
+    // The name just fits its line as read; written back with its indent it would not.
+    GG_Movie_impl* movie = nullptr;
+    ASSERT_EQ(LoadText(MovieText("SOUND S\nFILENAME \"" + std::string(243, 'a') + "\"\nEND\n"), &movie), GG_OK);
+    GG_LogRestart();
+    EXPECT_EQ(gui->saveMovie("saved.ggm", movie), GG_ERR_FAIL);
+    EXPECT_NE(Log().find("error: a line of 257 characters would not read back, not written"), std::string::npos)
+        << Log();
+}
+
 TEST_F(MovieReadTest, WriterFailuresAreReported) {
     GG_Movie_impl* movie = nullptr;
     ASSERT_EQ(LoadText(MovieText("POLYGON P\nEND\n"), &movie), GG_OK);
