@@ -20,8 +20,10 @@ namespace {
 
 const char* const PlayModeNames[] = {"TOEND", "HANG", "LOOP"};
 
-// How many nested movies are being loaded right now (movies load on the main thread only).
+// How many nested movies are being loaded right now, and how many the outermost load has
+// nested so far (movies load on the main thread only).
 int nestedLoads = 0;
+int nestedTotal = 0;
 
 bool ParseFloat(const char* text, float* out) {
     if (text == nullptr) return false;
@@ -537,6 +539,11 @@ int GG_Actor_Movie::loadNested(const char* rest) {
         GG_LogF("error: movies nested deeper than %d, not loading: %s", MaxNesting, name);
         return GG_ERR_FORMAT;
     }
+    if (nestedTotal >= MaxNestedMovies) {
+        GG_LogF("error: more than %d movies nested in one load, not loading: %s", MaxNestedMovies, name);
+        return GG_ERR_FORMAT;
+    }
+    ++nestedTotal;
     ++nestedLoads;
     GG_Movie* loaded = nullptr;
     int code = gui.loadMovie(name, &loaded);
@@ -545,6 +552,10 @@ int GG_Actor_Movie::loadNested(const char* rest) {
     movie = static_cast<GG_Movie_impl*>(loaded);
     snprintf(fileName, sizeof fileName, "%s", name);
     return 1;
+}
+
+void GG_Actor_Movie::startRead() {
+    if (nestedLoads == 0) nestedTotal = 0;
 }
 
 int GG_Actor_Movie::write(GG_File* file) {

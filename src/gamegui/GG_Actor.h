@@ -206,6 +206,12 @@ class GG_Actor_Movie : public GG_Actor {
 public:
     // How deep movies may nest inside movies before a load is refused as a loop.
     static constexpr int MaxNesting = 8;
+    // How many movies one load may nest in all, so movies that each name several others
+    // cannot multiply into loads without end.
+    static constexpr int MaxNestedMovies = 256;
+
+    // A movie read is starting: one that is not nested in another starts a fresh count.
+    static void startRead();
 
     explicit GG_Actor_Movie(GameGUI_impl& gui);
     ~GG_Actor_Movie() override;

@@ -79,6 +79,7 @@ GG_Actor* GG_Movie_impl::findById(int id) const {
 }
 
 int GG_Movie_impl::read(GG_File* file) {
+    GG_Actor_Movie::startRead();
     char line[GG_Actor::MaxLine + 1];
     bool headerSeen = false;
     while (file->readLine(line, sizeof line) == 1) {

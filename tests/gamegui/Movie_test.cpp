@@ -251,6 +251,26 @@ TEST_F(MovieReadTest, MovieThatNamesItselfStopsAtTheNestingLimit) {
     EXPECT_EQ(Load("stem.ggm"), GG_OK);
 }
 
+TEST_F(MovieReadTest, MoviesThatEachNameSeveralOthersStopAtATotal) {
+    // tree<fan>_<k>.ggm names tree<fan>_<k+1>.ggm fan times; the last level is a leaf.
+    auto tree = [&](int fan, int levels) {
+        for (int k = 0; k < levels; ++k) {
+            std::string body;
+            for (int i = 0; i < fan; ++i) {
+                body += "MOVIE M" + std::to_string(i) + "\nFILENAME \"tree" + std::to_string(fan) + "_" +
+                        std::to_string(k + 1) + ".ggm\"\nEND\n";
+            }
+            Write("tree" + std::to_string(fan) + "_" + std::to_string(k) + ".ggm", MovieText(body));
+        }
+        Write("tree" + std::to_string(fan) + "_" + std::to_string(levels) + ".ggm", MovieText("POLYGON P\nEND\n"));
+        return "tree" + std::to_string(fan) + "_0.ggm";
+    };
+    GG_LogRestart();
+    EXPECT_EQ(Load(tree(4, 4)), GG_ERR_FORMAT);  // 4 + 16 + 64 + 256 nested movies
+    EXPECT_NE(Log().find("error: more than 256 movies nested in one load, not loading: tree4_"), std::string::npos);
+    EXPECT_EQ(Load(tree(2, 7)), GG_OK);  // 2 + 4 + ... + 128: the count starts again with each load
+}
+
 TEST_F(MovieReadTest, ScriptBlocksNestOnlySoDeep) {
     auto nested = [](int depth) {
         std::string body = "POLYGON P\nEND\nSCRIPT\n";
