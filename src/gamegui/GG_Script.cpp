@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,20 +22,32 @@ const char* const KindNames[GG_EV_COUNT] = {
 
 const char* const PlayModeNames[] = {"TOEND", "HANG", "LOOP"};
 
+// A float as an int, truncated toward zero once clamped into the int range.
+int ClampedInt(float value) {
+    if (value >= 2147483648.0f) return INT_MAX;
+    if (!(value > -2147483648.0f)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
 // An event whose value is N numbers of type T, interpolated per component.
 template <typename T, int N>
 class GG_ValueEvent : public GG_Event {
 public:
     using GG_Event::GG_Event;
 
+    // N numbers; an integer beyond the range of an int is a bad value.
     int parseValue(const char* text) override {
         const char* p = text;
         for (int i = 0; i < N; ++i) {
             char* end = nullptr;
-            double number = std::is_integral<T>::value ? static_cast<double>(strtol(p, &end, 10))
-                                                       : strtod(p, &end);
+            if constexpr (std::is_integral<T>::value) {
+                long number = strtol(p, &end, 10);
+                if (number < INT_MIN || number > INT_MAX) return GG_ERR_FORMAT;
+                value[i] = static_cast<T>(number);
+            } else {
+                value[i] = strtof(p, &end);
+            }
             if (end == p) return GG_ERR_FORMAT;
-            value[i] = static_cast<T>(number);
             p = end;
         }
         return GG_OK;
@@ -48,8 +61,12 @@ public:
         next.getValue(to);
         T result[N];
         for (int i = 0; i < N; ++i) {
-            result[i] = static_cast<T>(static_cast<float>(value[i]) * (1.0f - x) +
-                                       static_cast<float>(to[i]) * x);
+            float mixed = static_cast<float>(value[i]) * (1.0f - x) + static_cast<float>(to[i]) * x;
+            if constexpr (std::is_integral<T>::value) {
+                result[i] = ClampedInt(mixed);
+            } else {
+                result[i] = mixed;
+            }
         }
         memcpy(out, result, sizeof result);
     }

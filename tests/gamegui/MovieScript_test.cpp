@@ -79,6 +79,19 @@ TEST_F(ScriptTest, FlagsHoldAndIntegersTruncate) {
     EXPECT_FLOAT_EQ(At(child, 500).rot, 45.0f);
 }
 
+TEST_F(ScriptTest, IntegerValuesStayInTheRangeOfAnInt) {
+    for (const char* value : {"PLAY 99999999999", "SETPLAYMODE -2147483649", "HIDE 2147483648"}) {
+        EXPECT_EQ(LoadText(MovieText(std::string("POLYGON A\nEND\nSCRIPT\n0 A\n0 ") + value + "\nEND\nEND\n")),
+                  GG_ERR_FORMAT)
+            << value;
+    }
+    const GG_Script& child = FirstChild({new RecordingActor("A")},
+                                        "SCRIPT\n0 A\n0 SETPLAYMODE 2147483647\n1000 SETPLAYMODE 2147483647\n"
+                                        "2000 SETPLAYMODE -2147483648\n3000 SETPLAYMODE -2147483648\nEND\nEND\n");
+    EXPECT_EQ(At(child, 500).playMode, 2147483647);  // the ends round to 2^31 as floats
+    EXPECT_EQ(At(child, 2500).playMode, -2147483647 - 1);
+}
+
 TEST_F(ScriptTest, EventsOfEqualTimeKeepTheirFileOrder) {
     const GG_Script& child = FirstChild({new RecordingActor("A")},
                                         "SCRIPT\n0 A\n500 SETPOS 5 0\n0 SETPOS 0 0\n500 SETPOS 9 0\nEND\nEND\n");
