@@ -415,10 +415,9 @@ int GG_Act_Poly::parseBitmap(const char* rest) {
     }
     char name[MaxLine + 1];
     if (!GG_GetQuoted(rest, name)) return GG_ERR_FORMAT;
-    int checked = GG_CheckDataName(name);
+    char fullName[GG_Resource::MaxName + 1];
+    int checked = GG_BitmapFullName(name, fullName);
     if (checked != GG_OK) return checked;
-    char fullName[GG_MaxFullName + 1];
-    if (!GG_JoinCurrentPath(name, fullName, sizeof fullName)) return GG_ERR_OPEN;
     texture = GG_AcquireTexture(shared, fullName);
     if (texture == nullptr) return GG_ERR_OPEN;
     snprintf(bitmapName, sizeof bitmapName, "%s", name);

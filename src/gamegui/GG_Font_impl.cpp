@@ -198,12 +198,9 @@ int GG_Font_impl::readBitmap(const char* rest, GG_ResourceList* shared) {
         currentTexture = 0;  // "BITMAP NULL": the glyphs that follow are untextured
         return GG_OK;
     }
-    if (GG_CheckDataName(name) != GG_OK) return GG_ERR_OPEN;
     char fullName[GG_Resource::MaxName + 1];
-    if (!GG_JoinCurrentPath(name, fullName, sizeof fullName)) {
-        GG_LogF("error: bitmap name too long: '%s'", name);
-        return GG_ERR_OPEN;
-    }
+    int checked = GG_BitmapFullName(name, fullName);
+    if (checked != GG_OK) return checked;
     for (GG_Res_GLTexture* texture : textures) {
         if (texture->hasName(fullName)) {
             currentTexture = texture->getTexture();

@@ -1,10 +1,13 @@
 #include "gamegui/GG_Resource.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 
+#include "gamegui/GG_File.h"
 #include "gamegui/GG_PSDRead.h"
+#include "gamegui/GameGUI.h"
 
 GG_ResourceList::~GG_ResourceList() {
     std::vector<GG_Resource*> left;
@@ -81,7 +84,18 @@ GLuint UploadTexture(const GG_PSDRead::bitmap32& image) {
 
 }  // namespace
 
+int GG_BitmapFullName(const char* name, char* fullName) {
+    int checked = GG_CheckDataName(name);
+    if (checked != GG_OK) return checked;
+    if (!GG_JoinCurrentPath(name, fullName, GG_Resource::MaxName + 1)) {
+        GG_LogF("error: bitmap name too long: '%s'", name);
+        return GG_ERR_OPEN;
+    }
+    return GG_OK;
+}
+
 GG_Res_GLTexture* GG_AcquireTexture(GG_ResourceList* shared, const char* fullName) {
+    assert(strlen(fullName) <= GG_Resource::MaxName && "take the bitmap's full name from GG_BitmapFullName");
     GG_Resource* found = shared->find(fullName);
     if (found != nullptr && found->getType() == GG_Resource::TypeGLTexture) {
         found->addRef();

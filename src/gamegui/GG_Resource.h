@@ -65,7 +65,12 @@ private:
     GLuint texture;
 };
 
-// The texture of the bitmap at fullName (current path already applied), with one count added
-// for the caller: found in shared by name, else read with the GUI's PSD reader, uploaded and
-// added to shared. Null when the file does not open or is refused (the caller's GG_ERR_OPEN).
+// The full name (current path applied) of a bitmap a font or polygon names, into fullName
+// (GG_Resource::MaxName + 1 bytes), so it can name its resource whole: GG_OK, or GG_ERR_OPEN
+// with a log line for a name that would leave its directory or be longer than a resource name.
+int GG_BitmapFullName(const char* name, char* fullName);
+
+// The texture of the bitmap at fullName (from GG_BitmapFullName), with one count added for
+// the caller: found in shared by name, else read with the GUI's PSD reader, uploaded and added
+// to shared. Null when the file does not open or is refused (the caller's GG_ERR_OPEN).
 GG_Res_GLTexture* GG_AcquireTexture(GG_ResourceList* shared, const char* fullName);

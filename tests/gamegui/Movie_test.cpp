@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "MovieFixture.h"
+#include "core/Bitmap.h"
+#include "core/Psd.h"
+#include "gamegui/GG_Resource.h"
 
 namespace {
 
@@ -207,6 +210,28 @@ TEST_F(MovieReadTest, PolygonVertices) {
     EXPECT_FLOAT_EQ(v[2].v, -0.0f);
     EXPECT_FLOAT_EQ(v[3].u, 0.3f);
     EXPECT_FLOAT_EQ(v[3].v, 0.4f);
+}
+
+TEST_F(MovieReadTest, BitmapsWhoseFullNameOutgrowsAResourceNameAreRefused) {
+    // The current path and the name pass a resource name's 255 characters: were it cut there,
+    // another bitmap of the cut name would share this one's texture.
+    std::string folder = std::string(55, 'a') + "/";
+    std::string name = folder + folder + folder + folder + "image.psd";
+    ASSERT_GT(dir.Path().size() + 1 + name.size(), static_cast<size_t>(GG_Resource::MaxName));
+    Write(folder + folder + folder + folder + "placeholder", "");
+    bitmap32 image(2, 2);
+    ASSERT_TRUE(PSD::WriteBitmap(dir.File(name).c_str(), image, true));
+    const std::string files[] = {
+        "POLYGON P\nBITMAP \"" + name + "\"\nEND\n",
+        "TEXTLINE T\nFONT \"long.ggf\"\nEND\n",
+    };
+    Write("long.ggf", "GAMEGUIFONT 1.0\nBITMAP \"" + name + "\"\n");
+    EXPECT_EQ(LoadText(MovieText(files[0])), GG_ERR_OPEN);
+    EXPECT_NE(Log().find("error: bitmap name too long: '" + name + "'"), std::string::npos) << Log();
+    GG_LogRestart();
+    EXPECT_EQ(LoadText(MovieText(files[1])), GG_ERR_FORMAT);
+    EXPECT_NE(Log().find("error: bitmap name too long: '" + name + "'"), std::string::npos) << Log();
+    EXPECT_EQ(gui->getResources()->size(), 0);
 }
 
 TEST_F(MovieReadTest, SetActorTextFindsNestedMoviesFirst) {
