@@ -153,8 +153,10 @@ bool GG_JoinCurrentPath(const char* name, char* out, int n) {
     return true;
 }
 
+bool GG_LeavesDirectory(const char* name) { return strstr(name, "..") != nullptr || name[0] == '/'; }
+
 int GG_CheckDataName(const char* name) {
-    if (strstr(name, "..") == nullptr && name[0] != '/') return 0;
+    if (!GG_LeavesDirectory(name)) return 0;
     GG_LogF("error: refused file name outside its directory: '%s'", name);
     return GG_ERR_OPEN;
 }

@@ -83,9 +83,11 @@ int GG_GetCurrentPath(char* buffer, int n);
 // Writes current path + name into out (n bytes): true when it fits, else out is empty.
 bool GG_JoinCurrentPath(const char* name, char* out, int n);
 
-// 0 when a name read from a data file stays inside the directory it is looked up in; a name
-// that contains ".." or starts with "/" is refused with GG_ERR_OPEN and a log line naming
-// it, and must never be opened.
+// Whether name would lead outside the directory it is looked up in: it contains ".." or
+// starts with "/".
+bool GG_LeavesDirectory(const char* name);
+// 0 when a name read from a data file stays inside the directory it is looked up in; one that
+// would leave it is refused with GG_ERR_OPEN and a log line naming it, and must never be opened.
 int GG_CheckDataName(const char* name);
 
 // Appends text and a line feed to "gamegui.log" in the working directory. The first call of a

@@ -1,5 +1,6 @@
 #include "gamegui/GG_FontWrite.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,7 @@ bool CodeWord(int code, char* word) {
 }
 
 bool Append(char* line, int* length, const char* format, float value) {
+    if (!std::isfinite(value)) return false;
     int n = snprintf(line + *length, static_cast<size_t>(MaxLineLength + 1 - *length), format, value);
     if (n < 0 || *length + n > MaxLineLength) return false;
     *length += n;
@@ -44,18 +46,26 @@ bool GlyphLine(const GG_FontDescription::Glyph& glyph, char* line) {
 
 int WriteLine(GG_File* file, const char* line) { return file->writeString(line) ? GG_OK : GG_ERR_FAIL; }
 
-int WriteSection(GG_File* file, const GG_FontDescription::Section& section) {
+// A bitmap name the reader takes back whole from between its quotes and opens.
+bool ReadableBitmapName(const std::string& name) {
+    return name.find_first_of("\"\n") == std::string::npos && name.find("//") == std::string::npos &&
+           !GG_LeavesDirectory(name.c_str());
+}
+
+// The section's lines; defined marks the codes written so far.
+int WriteSection(GG_File* file, const GG_FontDescription::Section& section, bool defined[256]) {
     char line[MaxLineLength + 2];
     if (section.bitmap.empty()) {
         strcpy(line, "BITMAP NULL\n");
     } else {
-        if (section.bitmap.find('"') != std::string::npos) return GG_ERR_BADARG;
+        if (!ReadableBitmapName(section.bitmap)) return GG_ERR_BADARG;
         int n = snprintf(line, sizeof line, "BITMAP \"%s\"\n", section.bitmap.c_str());
         if (n < 0 || n > MaxLineLength + 1) return GG_ERR_BADARG;
     }
     if (WriteLine(file, line) != GG_OK) return GG_ERR_FAIL;
     for (const GG_FontDescription::Glyph& glyph : section.glyphs) {
-        if (!GlyphLine(glyph, line)) return GG_ERR_BADARG;
+        if (!GlyphLine(glyph, line) || defined[glyph.code]) return GG_ERR_BADARG;
+        defined[glyph.code] = true;
         if (WriteLine(file, line) != GG_OK) return GG_ERR_FAIL;
     }
     return GG_OK;
@@ -64,15 +74,16 @@ int WriteSection(GG_File* file, const GG_FontDescription::Section& section) {
 }  // namespace
 
 int GG_WriteFont(GG_File* file, const GG_FontDescription& font) {
-    if (file == nullptr) return GG_ERR_BADARG;
+    if (file == nullptr || !std::isfinite(font.leading)) return GG_ERR_BADARG;
     if (WriteLine(file, "GAMEGUIFONT 1.0\n") != GG_OK) return GG_ERR_FAIL;
     if (font.leading > 0) {
         char line[64];
         snprintf(line, sizeof line, "LEADING %.9g\n", font.leading);
         if (WriteLine(file, line) != GG_OK) return GG_ERR_FAIL;
     }
+    bool defined[256] = {};
     for (const GG_FontDescription::Section& section : font.sections) {
-        int code = WriteSection(file, section);
+        int code = WriteSection(file, section, defined);
         if (code != GG_OK) return code;
     }
     return GG_OK;

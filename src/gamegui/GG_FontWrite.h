@@ -26,7 +26,8 @@ struct GG_FontDescription {
 };
 
 // Writes font as ".ggf" text that GG_Font_impl::read gives back exactly: GG_OK, GG_ERR_BADARG
-// for what the format cannot hold (a code below 33 other than 0 and 32, one or two vertices, an
-// odd coordinate count, a line past the reader's 249 characters, a quote in a bitmap name), or
-// GG_ERR_FAIL for a failed write.
+// for what the format cannot hold or the reader refuses (a code below 33 other than 0 and 32, a
+// code given twice, one or two vertices, an odd coordinate count, a number (the leading too) that is not finite,
+// a line past the reader's 249 characters, a bitmap name with a quote, a line feed or "//", or
+// one leading outside its directory), or GG_ERR_FAIL for a failed write.
 int GG_WriteFont(GG_File* file, const GG_FontDescription& font);

@@ -322,6 +322,27 @@ INSTANTIATE_TEST_SUITE_P(Glyphs, FontWriterRefuses, testing::Values(
     WriterRefusal{"two vertices", {'a', 1, 0, 1, {0, 0, 1, 1}}, ""},
     WriterRefusal{"odd coordinates", {'a', 1, 0, 1, {0, 0, 1, 1, 2, 2, 3}}, ""},
     WriterRefusal{"line too long", {'a', 1, 0, 1, std::vector<float>(60, 1.0f / 3.0f)}, ""},
-    WriterRefusal{"quote in bitmap name", {'a', 1, 0, 1, {}}, "a\"b.psd"}));
+    WriterRefusal{"quote in bitmap name", {'a', 1, 0, 1, {}}, "a\"b.psd"},
+    WriterRefusal{"line feed in bitmap name", {'a', 1, 0, 1, {}}, "a\nb.psd"},
+    WriterRefusal{"comment mark in bitmap name", {'a', 1, 0, 1, {}}, "fonts//a.psd"},
+    WriterRefusal{"bitmap leaving the directory", {'a', 1, 0, 1, {}}, "../a.psd"},
+    WriterRefusal{"absolute bitmap", {'a', 1, 0, 1, {}}, "/tmp/a.psd"},
+    WriterRefusal{"infinite advance", {'a', 1, 0, INFINITY, {}}, ""},
+    WriterRefusal{"vertex not a number", {'a', 1, 0, 1, {0, 0, NAN, 0, 1, 1}}, ""}));
+
+TEST(FontWriter, RefusesACodeDefinedTwiceAndAnInfiniteLeading) {
+    GG_FontDescription twice;
+    twice.sections.push_back({"", {{'a', 1, 0, 1, {}}}});
+    twice.sections.push_back({"atlas.psd", {{'b', 1, 0, 1, {}}, {'a', 1, 0, 1, {}}}});
+    GG_FontDescription infinite;
+    infinite.leading = INFINITY;
+    for (const GG_FontDescription* description : {&twice, &infinite}) {
+        FILE* stream = tmpfile();
+        GG_File* out = GG_FileWrap(stream);
+        EXPECT_EQ(GG_WriteFont(out, *description), GG_ERR_BADARG);
+        out->close();
+        fclose(stream);
+    }
+}
 
 }  // namespace
