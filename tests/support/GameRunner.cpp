@@ -133,12 +133,19 @@ void GameRunner::SetEnv(const std::string& name, const std::string& value) {
 
 void GameRunner::Start(const std::vector<std::string>& settings) {
     if (pid > 0) throw std::logic_error("GameRunner::Start: the game already runs; one run per runner");
-    std::vector<std::string> env = {"KESTRUNE_PROGDIR=" + progDir};
+    // getenv takes the first match, so inherited entries this runner sets are left out.
+    std::vector<std::string> env = environment;
+    env.push_back("KESTRUNE_PROGDIR=" + progDir);
+    auto setHere = [&env](const std::string& entry) {
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& own : env)
+            if (own.compare(0, name.size(), name) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (entry.compare(0, 17, "KESTRUNE_PROGDIR=") != 0) env.push_back(entry);
+        if (!setHere(entry)) env.push_back(entry);
     }
-    env.insert(env.end(), environment.begin(), environment.end());  // later entries win
     std::string program = progDir + "/kestrune";
     std::vector<std::string> args = {program, "SaveFramePPM=" + FirstFramePath()};
     args.insert(args.end(), settings.begin(), settings.end());
