@@ -3,6 +3,7 @@
 #include "core/Bitmap.h"
 #include "core/Error.h"
 #include "core/Utility.h"
+#include "support/PsdBytes.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdio>
@@ -19,31 +20,10 @@ using TestEnvironment::TempDir;
 
 namespace {
 
-// Builds PSD file bytes field by field, big-endian.
-class Bytes {
-public:
-    Bytes& U8(unsigned value) { text.push_back(static_cast<char>(value & 0xff)); return *this; }
-    Bytes& U16(unsigned value) { return U8(value >> 8).U8(value); }
-    Bytes& U32(uint32_t value) { return U16(value >> 16).U16(value & 0xffff); }
-    Bytes& Text(const std::string& value) { text += value; return *this; }
-    Bytes& Append(const Bytes& other) { text += other.text; return *this; }
-    Bytes& Repeat(unsigned value, size_t count) { text.append(count, static_cast<char>(value)); return *this; }
-    size_t Size() const { return text.size(); }
-    const std::string& Str() const { return text; }
-
-private:
-    std::string text;
-};
-
-struct HeaderFields {
-    std::string signature = "8BPS";
-    unsigned version = 1;
-    unsigned channels = 3;
-    uint32_t rows = 2;
-    uint32_t columns = 2;
-    unsigned depth = 8;
-    unsigned mode = 3;
-};
+using TestPsd::Bytes;
+using TestPsd::File;
+using TestPsd::Header;
+using TestPsd::HeaderFields;
 
 HeaderFields Sized(unsigned channels, uint32_t rows, uint32_t columns) {
     HeaderFields h;
@@ -51,19 +31,6 @@ HeaderFields Sized(unsigned channels, uint32_t rows, uint32_t columns) {
     h.rows = rows;
     h.columns = columns;
     return h;
-}
-
-Bytes Header(const HeaderFields& h) {
-    Bytes b;
-    b.Text(h.signature).U16(h.version).U32(0).U16(0).U16(h.channels).U32(h.rows).U32(h.columns);
-    return b.U16(h.depth).U16(h.mode);
-}
-
-// A file with empty colour mode data and layer sections around the given resources.
-Bytes File(const HeaderFields& h, const Bytes& resources, unsigned compression, const Bytes& data) {
-    Bytes b = Header(h);
-    b.U32(0).U32(static_cast<uint32_t>(resources.Size())).Append(resources).U32(0).U16(compression);
-    return b.Append(data);
 }
 
 Bytes ResolutionBlock(uint32_t horizontal, uint32_t vertical) {

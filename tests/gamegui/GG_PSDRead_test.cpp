@@ -9,50 +9,26 @@
 
 #include "core/Bitmap.h"
 #include "core/Psd.h"
+#include "support/PsdBytes.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
 using TestEnvironment::TempDir;
 
+// A raw file of four channels unless a test changes it.
 struct PsdFile {
-    std::string signature = "8BPS";
-    int version = 1;
-    int channels = 4;
-    uint32_t height = 2;
-    uint32_t width = 2;
-    int depth = 8;
-    int mode = 3;
-    int compression = 0;
+    TestPsd::HeaderFields header;
+    unsigned compression = 0;
     std::string resources;  // the image resources section's bytes
     std::string data;       // everything after the compression field
+
+    PsdFile() { header.channels = 4; }
 };
 
-void Put16(std::string& out, int value) {
-    out += static_cast<char>((value >> 8) & 0xff);
-    out += static_cast<char>(value & 0xff);
-}
-
-void Put32(std::string& out, uint32_t value) {
-    Put16(out, static_cast<int>(value >> 16));
-    Put16(out, static_cast<int>(value & 0xffff));
-}
-
-std::string Bytes(const PsdFile& f) {
-    std::string out = f.signature;
-    Put16(out, f.version);
-    out += std::string(6, '\0');
-    Put16(out, f.channels);
-    Put32(out, f.height);
-    Put32(out, f.width);
-    Put16(out, f.depth);
-    Put16(out, f.mode);
-    Put32(out, 0);
-    Put32(out, static_cast<uint32_t>(f.resources.size()));
-    out += f.resources;
-    Put32(out, 0);
-    Put16(out, f.compression);
-    return out + f.data;
+std::string FileBytes(const PsdFile& f) {
+    TestPsd::Bytes resources, data;
+    return TestPsd::File(f.header, resources.Text(f.resources), f.compression, data.Text(f.data)).Str();
 }
 
 // Raw planes: plane c holds bytes base + 16 * c + pixel index.
@@ -67,7 +43,7 @@ std::string RawPlanes(int channels, int pixels, int base = 1) {
 class PsdReader : public testing::Test {
 protected:
     std::unique_ptr<GG_PSDRead::bitmap32> Load(const PsdFile& f) {
-        dir.Write("image.psd", Bytes(f));
+        dir.Write("image.psd", FileBytes(f));
         return std::unique_ptr<GG_PSDRead::bitmap32>(GG_PSDRead::load(dir.File("image.psd").c_str()));
     }
     TempDir dir;
@@ -93,8 +69,8 @@ class PsdChannels : public PsdReader, public testing::WithParamInterface<Channel
 
 TEST_P(PsdChannels, MissingChannelsTakeDefaultsExtraOnesAreIgnored) {
     PsdFile f;
-    f.channels = GetParam().channels;
-    f.data = RawPlanes(f.channels, 4);
+    f.header.channels = GetParam().channels;
+    f.data = RawPlanes(GetParam().channels, 4);
     auto image = Load(f);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixels[0], GetParam().firstPixel);
@@ -124,19 +100,19 @@ class PsdRefused : public PsdReader, public testing::WithParamInterface<RefusedC
 TEST_P(PsdRefused, GivesNull) { EXPECT_FALSE(Load(GetParam().file)) << GetParam().what; }
 
 INSTANTIATE_TEST_SUITE_P(Variants, PsdRefused, testing::Values(
-    RefusedCase{"signature", With([](PsdFile& f) { f.signature = "8BPX"; })},
-    RefusedCase{"version 2", With([](PsdFile& f) { f.version = 2; })},
-    RefusedCase{"17 channels", With([](PsdFile& f) { f.channels = 17; })},
-    RefusedCase{"16-bit depth", With([](PsdFile& f) { f.depth = 16; })},
-    RefusedCase{"grayscale", With([](PsdFile& f) { f.mode = 1; })},
+    RefusedCase{"signature", With([](PsdFile& f) { f.header.signature = "8BPX"; })},
+    RefusedCase{"version 2", With([](PsdFile& f) { f.header.version = 2; })},
+    RefusedCase{"17 channels", With([](PsdFile& f) { f.header.channels = 17; })},
+    RefusedCase{"16-bit depth", With([](PsdFile& f) { f.header.depth = 16; })},
+    RefusedCase{"grayscale", With([](PsdFile& f) { f.header.mode = 1; })},
     RefusedCase{"compression 2", With([](PsdFile& f) { f.compression = 2; })},
     RefusedCase{"compression 3", With([](PsdFile& f) { f.compression = 3; })},
-    RefusedCase{"zero width", With([](PsdFile& f) { f.width = 0; })},
-    RefusedCase{"zero height", With([](PsdFile& f) { f.height = 0; })},
-    RefusedCase{"huge", With([](PsdFile& f) { f.width = f.height = 0x7fffffff; })},
+    RefusedCase{"zero width", With([](PsdFile& f) { f.header.columns = 0; })},
+    RefusedCase{"zero height", With([](PsdFile& f) { f.header.rows = 0; })},
+    RefusedCase{"huge", With([](PsdFile& f) { f.header.columns = f.header.rows = 0x7fffffff; })},
     RefusedCase{"more pixels than the file could hold",
-                With([](PsdFile& f) { f.width = f.height = 4000; f.compression = 1; })},
-    RefusedCase{"header cut short", With([](PsdFile& f) { f.signature = "8B"; })}));
+                With([](PsdFile& f) { f.header.columns = f.header.rows = 4000; f.compression = 1; })},
+    RefusedCase{"header cut short", With([](PsdFile& f) { f.header.signature = "8B"; })}));
 
 TEST_F(PsdReader, MissingFileGivesNull) {
     EXPECT_EQ(GG_PSDRead::load(dir.File("none.psd").c_str()), nullptr);
@@ -144,9 +120,9 @@ TEST_F(PsdReader, MissingFileGivesNull) {
 
 TEST_F(PsdReader, SkipsResourcesAndDecodesPackBitsPerPlane) {
     PsdFile f;
-    f.channels = 3;
-    f.width = 4;
-    f.height = 1;
+    f.header.channels = 3;
+    f.header.columns = 4;
+    f.header.rows = 1;
     f.compression = 1;
     f.resources = std::string("8BIM\x03\xed\0\0\0\0\0\0", 12);
     f.data = std::string(3 * 1 * 2, '\0');  // the row byte counts, skipped
@@ -164,9 +140,9 @@ TEST_F(PsdReader, SkipsResourcesAndDecodesPackBitsPerPlane) {
 
 TEST_F(PsdReader, PackBitsRunsStopAtThePlaneEnd) {
     PsdFile f;
-    f.channels = 2;
-    f.width = 2;
-    f.height = 1;
+    f.header.channels = 2;
+    f.header.columns = 2;
+    f.header.rows = 1;
     f.compression = 1;
     f.data = std::string(4, '\0');
     f.data += std::string("\x81\x55", 2);  // 128 repeats into a 2-byte plane
@@ -179,9 +155,8 @@ TEST_F(PsdReader, PackBitsRunsStopAtThePlaneEnd) {
 
 TEST_F(PsdReader, DataCutShortKeepsWhatWasPlaced) {
     PsdFile packBits;
-    packBits.channels = 4;
-    packBits.width = 3;
-    packBits.height = 1;
+    packBits.header.columns = 3;
+    packBits.header.rows = 1;
     packBits.compression = 1;
     packBits.data = std::string(8, '\0') + std::string("\xfe\x40\x00\x41", 4);  // red whole, green cut
     auto image = Load(packBits);
