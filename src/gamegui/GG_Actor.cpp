@@ -126,6 +126,17 @@ bool GG_ResolveAppId(const char* word, const GG_AppIdTable& table, int* id) {
     return false;
 }
 
+int GG_PlayModeFromName(const char* word) {
+    for (int mode = 0; mode < 3; ++mode) {
+        if (strcmp(word, PlayModeNames[mode]) == 0) return mode;
+    }
+    return -1;
+}
+
+const char* GG_PlayModeName(int mode) {
+    return mode >= 0 && mode < 3 ? PlayModeNames[mode] : nullptr;
+}
+
 bool GG_FitWindow(int mode, int d, int* t, int* dt) {
     long long end = static_cast<long long>(*t) + *dt;
     if (end < d) return true;
@@ -166,15 +177,10 @@ int GG_Actor::parseLine(char* line, GG_File*) {
     if (rest == nullptr) return 1;
     if (strcmp(word, "END") == 0) return 2;
     if (strcmp(word, "PLAYMODE") == 0) {
-        if (GG_GetFirstWord(rest, word) != nullptr) {
-            for (int mode = 0; mode < 3; ++mode) {
-                if (strcmp(word, PlayModeNames[mode]) == 0) {
-                    playMode = mode;
-                    return 1;
-                }
-            }
-        }
-        return GG_ERR_FORMAT;
+        int mode = GG_GetFirstWord(rest, word) != nullptr ? GG_PlayModeFromName(word) : -1;
+        if (mode < 0) return GG_ERR_FORMAT;
+        playMode = mode;
+        return 1;
     }
     if (strcmp(word, "DURATION") == 0) {
         char* end = nullptr;
@@ -203,11 +209,12 @@ int GG_Actor::write(GG_File* file) {
 }
 
 int GG_Actor::writeTail(GG_File* file) const {
-    if (playMode < 0 || playMode > 2) {
+    const char* mode = GG_PlayModeName(playMode);
+    if (mode == nullptr) {
         GG_WriteMovieLine(file, "*ERROR*  PLAYMODE is corrupt\n");
         return GG_ERR_FAIL;
     }
-    bool written = GG_WriteMovieLine(file, "  PLAYMODE %s\n", PlayModeNames[playMode]) &&
+    bool written = GG_WriteMovieLine(file, "  PLAYMODE %s\n", mode) &&
                    GG_WriteMovieLine(file, "END\n\n");
     return written ? GG_OK : GG_ERR_FAIL;
 }

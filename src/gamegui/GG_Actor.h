@@ -32,6 +32,11 @@ constexpr int GG_MaxTime = 100000000;
 // False when the name is not in the table.
 bool GG_ResolveAppId(const char* word, const GG_AppIdTable& table, int* id);
 
+// The play mode a word names exactly ("TOEND", "HANG" or "LOOP"), or -1.
+int GG_PlayModeFromName(const char* word);
+// The word of a play mode 0..2 (null for another value).
+const char* GG_PlayModeName(int mode);
+
 // Fits the window (t, dt) to a length d by play mode, as players and nested movies do: HANG
 // ends it at d (holding d once past it), LOOP wraps it into 0..d, TOEND ends it at d. False
 // when nothing is to be drawn (TOEND at or past d).

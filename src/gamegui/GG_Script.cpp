@@ -20,8 +20,6 @@ const char* const KindNames[GG_EV_COUNT] = {
     "SETTIMESCALE", "SETPOS", "SETROT", "SETSCALE", "SETCOLOR", "SETVOLUME",
 };
 
-const char* const PlayModeNames[] = {"TOEND", "HANG", "LOOP"};
-
 // A float as an int, truncated toward zero once clamped into the int range.
 int ClampedInt(float value) {
     if (value >= 2147483648.0f) return INT_MAX;
@@ -106,13 +104,10 @@ public:
     using GG_ValueEvent::GG_ValueEvent;
 
     int parseValue(const char* text) override {
-        for (int mode = 0; mode < 3; ++mode) {
-            if (getKind() == GG_EV_SETPLAYMODE && strcmp(text, PlayModeNames[mode]) == 0) {
-                value[0] = mode;
-                return GG_OK;
-            }
-        }
-        return GG_ValueEvent::parseValue(text);
+        int mode = getKind() == GG_EV_SETPLAYMODE ? GG_PlayModeFromName(text) : -1;
+        if (mode < 0) return GG_ValueEvent::parseValue(text);
+        value[0] = mode;
+        return GG_OK;
     }
 };
 
