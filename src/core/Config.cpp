@@ -183,6 +183,7 @@ bool LookupGlobal(const char* name) {
 }
 
 double LookupNumber(const char* name) {
+    EnsureLua();
     Lua::StackBlock block;
     if (!Lookup(name)) return 0;
     return Lua::ToNumber(-1);
@@ -397,6 +398,7 @@ void ParseAssignments(const char* text) {
 // --- Getters and setters ----------------------------------------------------------------
 
 const char* GetString(const char* name) {
+    EnsureLua();
     Lua::StackBlock block;
     if (!Lookup(name)) return nullptr;
     const char* text = Lua::ToString(-1);

@@ -392,6 +392,33 @@ TEST(ConfigValues, ToggleFlipsThePlainGlobal) {
     }
 }
 
+TEST(ConfigValues, EveryOperationWorksOnABareStateBeforeOpen) {
+    // Modules read settings in their tests without Config::Open, and after Config::Close.
+    const struct {
+        const char* name;
+        void (*operation)();
+    } cases[] = {
+        {"GetString", [] { EXPECT_EQ(Config::GetString("Unset"), nullptr); }},
+        {"GetBool", [] { EXPECT_FALSE(Config::GetBool("Unset")); }},
+        {"GetInt", [] { EXPECT_EQ(Config::GetInt("Unset"), 0); }},
+        {"GetFloat", [] { EXPECT_EQ(Config::GetFloat("Unset"), 0.0f); }},
+        {"Lookup", [] {
+             EXPECT_FALSE(Config::Lookup("Unset"));
+             Lua::Pop(1);
+         }},
+        {"Toggle", [] {
+             Config::Toggle("Unset");
+             EXPECT_TRUE(Config::GetBool("Unset"));
+         }},
+    };
+    for (const auto& c : cases) {
+        Config::Close();
+        ASSERT_FALSE(Lua::IsOpen()) << c.name;
+        c.operation();
+    }
+    Config::Close();
+}
+
 TEST(ConfigValues, GetStringKeepsItsTextUntilTheNextCall) {
     ProgramTree tree;
     Config::Open("");
