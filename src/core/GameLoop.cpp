@@ -10,6 +10,9 @@
 #include "core/Music.h"
 #include "core/Render.h"
 #include "core/Sound.h"
+#include "overlay/Image.h"
+#include "overlay/Overlay.h"
+#include "overlay/Text.h"
 
 namespace GameLoop {
 namespace {
@@ -22,10 +25,9 @@ struct ModuleRow {
 
 void RunInitFunctions();
 
-// The open order. Close runs the rows backwards. The GameGUI instance and the pre-intro movie
-// belong between the input module and the thread; the game's modules (UI, Model, Game,
-// Overlay, Image, Text, Terrain, TerrainMesh, Regions, Surface, Particle, Weather, Recording,
-// in this order) between the thread and the init functions; the default mountain's load is last.
+// The open order. Close runs the rows backwards. The game's modules come between the thread and
+// the init functions in the order UI, Model, Game, Overlay, Image, Text, Terrain, TerrainMesh,
+// Regions, Surface, Particle, Weather, Recording; the default mountain's load is last.
 const ModuleRow Modules[] = {
     {Console::Open, Console::Close},
     {Render::Open, Render::Close},
@@ -33,7 +35,12 @@ const ModuleRow Modules[] = {
     {Music::Open, Music::Close},
     {Input::Open, Input::Close},
     {StartFrameClock, nullptr},
+    {CreateGUI, ReleaseGUI},
+    {RunPreIntro, nullptr},
     {StartInputThread, StopInputThread},
+    {Overlay::Open, Overlay::Close},
+    {Image::Open, Image::Close},
+    {Text::Open, Text::Close},
     {RunInitFunctions, nullptr},
 };
 constexpr int ModuleCount = sizeof(Modules) / sizeof(Modules[0]);
