@@ -113,11 +113,11 @@ GG_FontDescription::Glyph Describe(const Rendered& g, int side) {
 }
 
 bool WriteFont(const char* path, const GG_FontDescription& description) {
-    GG_File* file = GG_FileOpen(path, 5);
+    GG_FileC* file = GG_FileOpen(path, 5);
     if (file == nullptr) return false;
-    int code = GG_WriteFont(file, description);
+    bool written = GG_WriteFont(file, description) == 0 && file->flush();
     file->close();
-    return code == 0;
+    return written;
 }
 
 int Fail(const char* message, const char* detail) {

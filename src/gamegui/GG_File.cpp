@@ -108,6 +108,8 @@ int GG_FileC::getLineCount() { return lineCount; }
 
 void GG_FileC::close() { delete this; }
 
+bool GG_FileC::flush() { return fflush(stream) == 0 && ferror(stream) == 0; }
+
 GG_FileC* GG_FileOpen(const char* name, int mode) {
     const char* stdioMode = StdioMode(mode);
     if (stdioMode == nullptr) return nullptr;

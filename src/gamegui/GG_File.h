@@ -54,6 +54,10 @@ public:
     int getLineCount() override;
     void close() override;
 
+    // Writes out what the stream still buffers: false when any write to it has failed, so a
+    // writer learns before close whether its file is whole.
+    bool flush();
+
 private:
     ~GG_FileC() override;
     int readBigEndian(int bytes, int* out);

@@ -244,13 +244,14 @@ int GameGUI_impl::drawTextBox(const char* text, const GG_RectF* rect, int align,
 
 int GameGUI_impl::saveMovie(const char* path, GG_Movie* movie) {
     if (path == nullptr || movie == nullptr) return GG_ERR_BADARG;
-    GG_File* file = GG_FileOpen(path, 5);
+    GG_FileC* file = GG_FileOpen(path, 5);
     if (file == nullptr) {
         GG_Log("Failed to open file for writing:");
         GG_Log(path);
         return GG_ERR_OPEN;
     }
     int code = GG_WriteMovie(movie, file);
+    if (code == GG_OK && !file->flush()) code = GG_ERR_FAIL;
     file->close();
     return code;
 }

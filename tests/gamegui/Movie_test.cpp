@@ -430,4 +430,12 @@ TEST_F(MovieReadTest, WriterFailuresAreReported) {
     fclose(stream);
 }
 
+TEST_F(MovieReadTest, ASaveThatCannotBeFlushedFails) {
+    // A small movie stays in the stream's buffer until the end: a full disk shows only then.
+    GG_Movie_impl* movie = nullptr;
+    ASSERT_EQ(LoadText(MovieText("POLYGON P\nV 0 0\nEND\n"), &movie), GG_OK);
+    GG_SetCurrentPath(nullptr);
+    EXPECT_EQ(gui->saveMovie("/dev/full", movie), GG_ERR_FAIL);
+}
+
 }  // namespace
