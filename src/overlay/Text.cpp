@@ -126,7 +126,12 @@ void Queue(int x, int y, int font, int alignment, int width, const char* text, u
 }  // namespace
 
 void Open() {
-    for (int font = 0; font < FontCount; ++font) LoadFont(font, fonts[font].file);
+    try {
+        for (int font = 0; font < FontCount; ++font) LoadFont(font, fonts[font].file);
+    } catch (const Error&) {
+        Close();  // the game loop does not close a module whose open failed
+        throw;
+    }
     Overlay::RegisterChunkRenderer(Overlay::TextChunk, RenderChunk);
 }
 

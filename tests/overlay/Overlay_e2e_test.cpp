@@ -123,4 +123,13 @@ TEST(OverlayEndToEnd, ABadMovieNameTypedIntoTheConsoleLeavesTheGameRunning) {
     EXPECT_EQ(game.QuitAndWait(), 0) << game.Output();
 }
 
+TEST(OverlayEndToEnd, WithoutThePreIntroStartUpEnds) {
+    GameRunner game;
+    game.Remove("data/gui/preintro.ggm");
+    game.Start({"Fullscreen=0"});
+    EXPECT_EQ(game.WaitForExit(), 1);
+    EXPECT_NE(game.Output().find("Can't load movie file 'preintro.ggm'."), std::string::npos) << game.Output();
+    EXPECT_EQ(game.Output().find("While closing"), std::string::npos) << game.Output();
+}
+
 }  // namespace

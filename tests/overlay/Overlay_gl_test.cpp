@@ -18,6 +18,7 @@
 #include "core/Console.h"
 #include "core/Error.h"
 #include "core/GameLoop.h"
+#include "core/Geometry.h"
 #include "core/Input.h"
 #include "core/Lua.h"
 #include "core/Music.h"
@@ -66,16 +67,17 @@ struct Box {
 };
 
 bool IsLit(const uint8_t* p) { return p[0] > 128 || p[1] > 128 || p[2] > 128; }
+bool IsDark(const uint8_t* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; }
 
-// The box of lit pixels inside the rows top..bottom (from the top) of the frame.
-Box LitBox(int top = 0, int bottom = 1 << 30) {
+// The box of the pixels that pass the test inside the rows top..bottom (from the top) of the frame.
+Box BoxOf(bool (*test)(const uint8_t*), int top = 0, int bottom = 1 << 30) {
     int w = Render::GetScreenWidth(), h = Render::GetScreenHeight();
     const uint8_t* frame = Render::GrabFrame();
     Box box;
     for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y) {
         const uint8_t* row = frame + static_cast<size_t>(h - 1 - y) * w * 4;
         for (int x = 0; x < w; ++x) {
-            if (!IsLit(row + 4 * x)) continue;
+            if (!test(row + 4 * x)) continue;
             box.left = std::min(box.left, x);
             box.right = std::max(box.right, x);
             box.top = std::min(box.top, y);
@@ -84,6 +86,8 @@ Box LitBox(int top = 0, int bottom = 1 << 30) {
     }
     return box;
 }
+
+Box LitBox(int top = 0, int bottom = 1 << 30) { return BoxOf(IsLit, top, bottom); }
 
 InputSample Step(int ms) {
     InputSample sample{};
@@ -460,6 +464,65 @@ TEST_F(OverlayWindow, MusicCaptionShowsWhenATrackStarts) {
     EXPECT_NEAR(caption.left, 13, 3);
     EXPECT_GE(caption.top, 470 - 4 * 18) << "at the bottom left";
     EXPECT_LE(caption.bottom, 479);
+}
+
+TEST_F(OverlayWindow, FrameStatisticsShowWhatTheirSettingsAsk) {
+    GameLoop::FrameTimeEntry ring[GameLoop::FrameTimeRingSize] = {};
+    for (int i = 0; i < 10; ++i) ring[i] = {1000 + 16 * i, 16};
+    const int position = 10, now = 1144, step = 16;
+    const vec3 camera = {100, 50, -200};
+
+    Config::SetBool("ShowFrameRate", true);
+    GameLoop::DrawFrameStatistics(ring, position, now, step, &camera);
+    Overlay::Render();
+    Config::SetBool("ShowFrameRate", false);
+    Box rates = LitBox(0, 20);
+    EXPECT_NEAR(rates.left, 5, 3);
+    EXPECT_GT(rates.Width(), 150) << "fps: and four rates";
+    Rgba bar = PixelFromTop(195, 30), noBar = PixelFromTop(150, 30);
+    EXPECT_EQ(bar.r, 255) << "the newest ten steps are bars at the right of the graph";
+    EXPECT_EQ(bar.g, 64);
+    EXPECT_EQ(noBar.r, 0) << "steps of 0 draw no bar";
+
+    ClearFrame();
+    Config::SetBool("ShowRenderStats", true);
+    GameLoop::DrawFrameStatistics(ring, position, now, step, &camera);
+    Overlay::Render();
+    Config::SetBool("ShowRenderStats", false);
+    Box stats = LitBox();
+    EXPECT_NEAR(stats.left, 5, 3);
+    EXPECT_NEAR(stats.top, 24, 4) << "a text box hangs from its top";
+    EXPECT_GT(stats.Height(), 200) << "thirteen lines";
+
+    Config::SetBool("ShowViewerLocation", true);
+    ClearFrame(1.0f);
+    GameLoop::DrawFrameStatistics(ring, position, now, step, nullptr);
+    Overlay::Render();
+    EXPECT_TRUE(BoxOf(IsDark).Empty()) << "nothing without a camera object";
+    GameLoop::DrawFrameStatistics(ring, position, now, step, &camera);
+    Overlay::Render();
+    Config::SetBool("ShowViewerLocation", false);
+    Box location = BoxOf(IsDark);
+    EXPECT_NEAR(location.left, 20, 3);
+    EXPECT_NEAR(location.bottom, 400 + 2 * 14, 4) << "three lines in black";
+    EXPECT_GE(location.top, 400 - 14);
+}
+
+TEST_F(OverlayWindow, AFontThatDoesNotLoadStopsTextOpenAndLeavesNoFont) {
+    Text::Close();
+    Overlay::Open();
+    std::remove(directory.File("gui/fixedsys.ggf").c_str());
+    try {
+        Text::Open();
+        ADD_FAILURE() << "opened without its fixed font";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.Message(), "Can't load font 'fixedsys.ggf'");
+    }
+    EXPECT_EQ(GameLoop::GetInputPauseCount(), 0);
+    EXPECT_EQ(Text::Width("menus", Text::MenusFont), 0.0f) << "the font loaded before the failure was let go";
+    CopyFile(TestEnvironment::BuildDir() + "/data/gui/fixedsys.ggf", directory.File("gui/fixedsys.ggf"));
+    Text::Open();
+    EXPECT_GT(Text::Width("menus", Text::MenusFont), 0.0f);
 }
 
 TEST_F(OverlayWindow, ThePreIntroIsATitleCardInTheGameFonts) {
