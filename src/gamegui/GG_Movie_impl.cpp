@@ -20,7 +20,8 @@ bool IsActorKind(const char* word) {
 }
 
 // The "#define NAME value" lines of an include file into the table; other lines are ignored.
-void ReadDefines(GG_File* file, GG_AppIdTable& ids) {
+// False when the table would pass GG_Movie_impl::MaxIds.
+bool ReadDefines(GG_File* file, GG_AppIdTable& ids) {
     char line[GG_Actor::MaxLine + 1];
     char word[GG_Actor::MaxLine + 1];
     char name[GG_Actor::MaxLine + 1];
@@ -30,10 +31,12 @@ void ReadDefines(GG_File* file, GG_AppIdTable& ids) {
         GG_AppId entry;
         if (rest == nullptr || strcmp(word, "#define") != 0) continue;
         if (sscanf(rest, "%254s %d", name, &entry.id) != 2) continue;
+        if (ids.size() >= static_cast<size_t>(GG_Movie_impl::MaxIds)) return false;
         snprintf(entry.name, sizeof entry.name, "%.63s", name);
         ids.push_back(entry);
         GG_LogF("Read APPID: '%s' = %d", entry.name, entry.id);
     }
+    return true;
 }
 
 }  // namespace
@@ -123,8 +126,12 @@ int GG_Movie_impl::readInclude(const char* rest) {
         GG_Log(name);
         return GG_ERR_OPEN;
     }
-    ReadDefines(include, ids);
+    bool read = ReadDefines(include, ids);
     include->close();
+    if (!read) {
+        GG_LogF("error: more than %d application IDs, in include file: %s", GG_Movie_impl::MaxIds, name);
+        return GG_ERR_FORMAT;
+    }
     return GG_OK;
 }
 

@@ -15,6 +15,8 @@ class GG_Script;
 class GG_Movie_impl : public GG_Movie {
 public:
     static constexpr const char* Header = "GAMEGUIMOVIE 1.0";
+    // The most application IDs the included headers of one movie may define.
+    static constexpr int MaxIds = 4096;
 
     // An empty movie of gui (count 0); it keeps a plain pointer to the GUI.
     explicit GG_Movie_impl(GameGUI_impl& gui);

@@ -128,6 +128,20 @@ TEST_F(MovieReadTest, HeaderMustBeTheFirstLineExactly) {
     }
 }
 
+TEST_F(MovieReadTest, TheIdTableHoldsOnlySoMany) {
+    // Every include adds to the table: a few lines could otherwise multiply it without bound.
+    std::string defines;
+    for (int i = 0; i < GG_Movie_impl::MaxIds / 2; ++i) {
+        defines += "#define ID_" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    }
+    Write("half.h", defines);
+    EXPECT_EQ(LoadText(MovieText("#include \"half.h\"\n#include \"half.h\"\n")), GG_OK);
+    GG_LogRestart();
+    EXPECT_EQ(LoadText(MovieText("#include \"half.h\"\n#include \"half.h\"\n#include \"ids.h\"\n")),
+              GG_ERR_FORMAT);
+    EXPECT_NE(Log().find("error: more than 4096 application IDs, in include file: ids.h"), std::string::npos);
+}
+
 TEST_F(MovieReadTest, NamesUpperCasedAndIdsStored) {
     GG_Movie_impl* movie = nullptr;
     ASSERT_EQ(LoadText(MovieText("#include \"ids.h\"\n"
