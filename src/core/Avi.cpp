@@ -84,11 +84,12 @@ void AVIWriter::Close() {
     }
     EndChunk();
     while (depth > 0) EndChunk();
-    fseek(file, TotalFramesOffset, SEEK_SET);
+    Seek(TotalFramesOffset, SEEK_SET);
     Write32(static_cast<uint32_t>(frameCount));
-    fseek(file, StreamLengthOffset, SEEK_SET);
+    Seek(StreamLengthOffset, SEEK_SET);
     Write32(static_cast<uint32_t>(frameCount));
-    fseek(file, 0, SEEK_END);
+    Seek(0, SEEK_END);
+    if (fflush(file) != 0) writeFailed = true;
     if (writeFailed) Console::Printf("Writing the movie file failed: it may be incomplete.");
 }
 
@@ -103,9 +104,13 @@ void AVIWriter::EndChunk() {
     assert(depth > 0 && "EndChunk without an open chunk");
     long sizeField = stack[--depth];
     long end = ftell(file);
-    fseek(file, sizeField, SEEK_SET);
+    Seek(sizeField, SEEK_SET);
     Write32(static_cast<uint32_t>(end - sizeField - 4));
-    fseek(file, end, SEEK_SET);
+    Seek(end, SEEK_SET);
+}
+
+void AVIWriter::Seek(long offset, int whence) {
+    if (fseek(file, offset, whence) != 0) writeFailed = true;
 }
 
 void AVIWriter::WriteCode(const char* code) {

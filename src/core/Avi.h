@@ -20,7 +20,8 @@ public:
     // bottom-up, as a frame is read back. A frame of another size than the movie's, a full file
     // or a failed write ends the recording with a console line; later frames are dropped.
     void AddFrame(const uint8_t* pixels, int width, int height);
-    // Writes the index and patches all sizes and both frame counts; leaves the position at the end.
+    // Writes the index and patches all sizes and both frame counts; leaves the position at the end
+    // with everything written out, and says on the console when any write of the movie failed.
     // The caller then closes the file.
     void Close();
 
@@ -43,6 +44,8 @@ private:
     void WriteStreamHeader(int microsecondsPerFrame);
     void WriteBitmapHeader();
     void WriteFrameRows(const uint8_t* pixels);
+    // fseek, which writes out stdio's buffer: a failure there is a failed write.
+    void Seek(long offset, int whence);
     // Bytes the file holds once Close has indexed frames frames, with dataEnd bytes before the index.
     long ClosedSize(long dataEnd, int frames) const;
     void Stop(const char* reason);

@@ -1,8 +1,12 @@
 #include "core/Avi.h"
 
+#include "core/Console.h"
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -232,6 +236,80 @@ TEST_F(AviMovie, AFrameOfAnotherSizeEndsTheRecording) {
     AddFrames(32, 16, 2);
     EXPECT_EQ(writer.FrameCount(), 1);
     ExpectValidMovie(Finish(), 32, 16, 1);
+}
+
+// A seekable stream on a disk that holds only capacity bytes: writes beyond it fail with
+// ENOSPC, as the write-back of stdio's buffer does on a full disk.
+class FullDisk {
+public:
+    explicit FullDisk(size_t capacity) : capacity(capacity) {
+        cookie_io_functions_t functions = {nullptr, Write, Seek, nullptr};
+        file = fopencookie(this, "wb", functions);
+    }
+    FILE* file;
+
+private:
+    static ssize_t Write(void* cookie, const char* buffer, size_t size) {
+        auto* disk = static_cast<FullDisk*>(cookie);
+        const size_t room = disk->position < disk->capacity ? disk->capacity - disk->position : 0;
+        const size_t written = std::min(size, room);
+        if (written == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (disk->bytes.size() < disk->position + written) disk->bytes.resize(disk->position + written);
+        memcpy(&disk->bytes[disk->position], buffer, written);
+        disk->position += written;
+        return static_cast<ssize_t>(written);
+    }
+    static int Seek(void* cookie, off64_t* offset, int whence) {
+        auto* disk = static_cast<FullDisk*>(cookie);
+        const off64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off64_t>(disk->position)
+                                                                         : static_cast<off64_t>(disk->bytes.size());
+        if (base + *offset < 0) return -1;
+        disk->position = static_cast<size_t>(base + *offset);
+        *offset = static_cast<off64_t>(disk->position);
+        return 0;
+    }
+
+    size_t capacity;
+    size_t position = 0;
+    std::string bytes;
+};
+
+// True when a console line printed after the line marker contains text.
+bool ConsoleHasSince(const std::string& marker, const std::string& text) {
+    for (int back = 1; back < Console::LineCount && Console::GetLine(back) != marker; ++back)
+        if (std::string(Console::GetLine(back)).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(AviFullDisk, AWriteThatFailsInTheStreamsBufferIsReported) {
+    const int width = 16, height = 8;  // 392-byte frame chunks; three frames and the index make 5328 bytes
+    const struct {
+        const char* where;
+        size_t capacity;
+        int frames;  // counted before the disk ran full
+    } cases[] = {
+        {"in the headers", 100, 0},
+        {"in the filler", 3000, 0},
+        {"in the third frame", 5000, 2},
+        {"in the index", 5300, 3},
+        {"in the last index entry", 5320, 3},
+    };
+    for (const auto& c : cases) {
+        const std::string marker = std::string("disk full ") + c.where;
+        Console::Print(marker.c_str());
+        FullDisk disk(c.capacity);
+        ASSERT_NE(disk.file, nullptr);
+        AVIWriter writer;
+        writer.Open(disk.file, width, height, 33333);
+        for (int i = 0; i < 3; ++i) writer.AddFrame(Frame(width, height, i).data(), width, height);
+        writer.Close();
+        fclose(disk.file);
+        EXPECT_EQ(writer.FrameCount(), c.frames) << c.where;
+        EXPECT_TRUE(ConsoleHasSince(marker, "Writing the movie file failed")) << c.where << ": " << Console::GetLine(1);
+    }
 }
 
 }  // namespace
