@@ -85,14 +85,7 @@ void BlitImage(int x, int y, int width, int height, Texture* texture, int u, int
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void FillScreen(uint32_t colour) {
-    DisableAlphaTest();
-    DisableZBuffer();
-    SetTexture(nullptr);
-    ApplyState();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-
+void PushOverlaySpace() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -101,7 +94,24 @@ void FillScreen(uint32_t colour) {
     glLoadIdentity();
     glScalef(1.0f / 320.0f, -1.0f / 240.0f, 1.0f);
     glTranslatef(-320.0f, -240.0f, 0.0f);
+}
 
+void PopOverlaySpace() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void FillScreen(uint32_t colour) {
+    DisableAlphaTest();
+    DisableZBuffer();
+    SetTexture(nullptr);
+    ApplyState();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+
+    PushOverlaySpace();
     SetColour(colour);
     glBegin(GL_QUADS);
     glVertex2f(0.0f, 480.0f);
@@ -109,11 +119,7 @@ void FillScreen(uint32_t colour) {
     glVertex2f(640.0f, 0.0f);
     glVertex2f(0.0f, 0.0f);
     glEnd();
-
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    PopOverlaySpace();
     glDisable(GL_BLEND);
     // Additive blending, if the cache had it on, is off now.
     ForgetBlend();

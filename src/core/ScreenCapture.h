@@ -14,6 +14,12 @@ class Texture;
 // texture through the render-state cache; a null texture draws nothing.
 void BlitImage(int x, int y, int width, int height, Texture* texture, int u, int v, uint32_t colour, float scale);
 
+// Pushes an identity projection and a modelview that maps the 640 x 480 overlay space (y down)
+// onto the viewport, for 2-D drawing over a frame; PopOverlaySpace restores both matrices and
+// leaves GL_MODELVIEW the current matrix.
+void PushOverlaySpace();
+void PopOverlaySpace();
+
 // Blends colour (0xAARRGGBB, by its alpha) over the whole viewport. Leaves alpha and depth test
 // off, no texture and GL_BLEND off.
 void FillScreen(uint32_t colour);

@@ -183,6 +183,42 @@ TEST_F(Blits, WithoutATextureDrawNothing) {
     EXPECT_TRUE(IsColour(OverlayPixel(320, 240), Blue));
 }
 
+TEST_F(Blits, OverlaySpaceMapsItsCornersOntoTheViewportAndPopRestoresBothMatrices) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-2, 2, -2, 2, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.25f, 0.5f, 0.0f);
+    GLfloat projectionBefore[16], modelviewBefore[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewBefore);
+
+    Render::PushOverlaySpace();
+    GLfloat projection[16], modelview[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(projection[i], i % 5 == 0 ? 1.0f : 0.0f) << "projection element " << i;
+    const struct {
+        float x, y, clipX, clipY;
+    } corners[] = {{0, 0, -1, 1}, {640, 0, 1, 1}, {0, 480, -1, -1}, {640, 480, 1, -1}, {320, 240, 0, 0}};
+    for (const auto& corner : corners) {
+        // Column-major: clip = M * (x, y, 0, 1).
+        EXPECT_FLOAT_EQ(modelview[0] * corner.x + modelview[4] * corner.y + modelview[12], corner.clipX);
+        EXPECT_FLOAT_EQ(modelview[1] * corner.x + modelview[5] * corner.y + modelview[13], corner.clipY);
+    }
+
+    Render::PopOverlaySpace();
+    EXPECT_EQ(RenderTest::GetInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(projection[i], projectionBefore[i]) << "projection element " << i;
+        EXPECT_EQ(modelview[i], modelviewBefore[i]) << "modelview element " << i;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A frame with a distinct pixel at each corner, over a horizontal gradient.
 void DrawTestFrame() {
     glDisable(GL_DEPTH_TEST);
