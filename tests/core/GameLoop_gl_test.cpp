@@ -23,80 +23,10 @@
 #include "support/GameRunner.h"
 #include "support/TestEnvironment.h"
 
+#include "core/GameLoopTestWindow.h"
+
 namespace {
 
-using TestEnvironment::ScopedChdir;
-using TestEnvironment::TempDir;
-
-struct Viewport {
-    int x, y, width, height;
-    bool operator==(const Viewport& o) const {
-        return x == o.x && y == o.y && width == o.width && height == o.height;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Viewport& v) {
-    return out << "(" << v.x << ", " << v.y << ", " << v.width << ", " << v.height << ")";
-}
-
-// What the frame had set up when it reached Render::PostSceneHook, once per viewport.
-std::vector<Viewport> hookViewports;
-std::vector<std::vector<float>> hookProjections;
-std::vector<std::vector<float>> hookModelviews;
-
-std::vector<float> GetMatrix(GLenum which) {
-    GLfloat m[16];
-    glGetFloatv(which, m);
-    return std::vector<float>(m, m + 16);
-}
-
-void RecordAtPostSceneHook() {
-    GLint v[4];
-    glGetIntegerv(GL_VIEWPORT, v);
-    hookViewports.push_back({v[0], v[1], v[2], v[3]});
-    hookProjections.push_back(GetMatrix(GL_PROJECTION_MATRIX));
-    hookModelviews.push_back(GetMatrix(GL_MODELVIEW_MATRIX));
-}
-
-// A 640 x 480 window over a temporary copy of the runnable tree, the game loop open on it.
-class GameLoopWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TestEnvironment::LinkRunnableTree(directory.Path());
-        setenv("KESTRUNE_PROGDIR", directory.Path().c_str(), 1);
-        ProgDir::Reset();
-        inside = std::make_unique<ScopedChdir>(directory.Path());
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        Config::Open("Fullscreen=0 OGLModeIndex=6 Sound=0");  // SDL_mixer cannot reopen in one process
-        GameLoop::ResetInitFunctions();
-        hookViewports.clear();
-        hookProjections.clear();
-        hookModelviews.clear();
-        Render::SetPostSceneHook(RecordAtPostSceneHook);
-    }
-
-    void TearDown() override {
-        Render::SetPostSceneHook(nullptr);
-        SetPlayerCount(1);
-        GameLoop::Close();
-        Config::Close();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        inside.reset();
-        unsetenv("KESTRUNE_PROGDIR");
-        ProgDir::Reset();
-    }
-
-    // Frames until one has drawn (the input thread may be between samples).
-    static void DrawOneFrame() {
-        hookViewports.clear();
-        hookProjections.clear();
-        hookModelviews.clear();
-        GameLoop::Frame();
-    }
-
-    TempDir directory;
-    std::unique_ptr<ScopedChdir> inside;
-};
 
 TEST_F(GameLoopWindow, SplitScreenViewports) {
     GameLoop::Open();
@@ -296,34 +226,6 @@ TEST_F(GameLoopWindow, SaveFramePPMWritesOneFrameAndClearsTheSetting) {
     std::string content = directory.Read("frame.ppm");
     EXPECT_EQ(content.substr(0, 15), "P6\n640 480\n255\n");
     EXPECT_EQ(content.size(), 15u + 640 * 480 * 3);
-}
-
-// Pumps events until the input module has the mouse at (x, y), at most two seconds.
-bool PumpUntilMouseAt(float x, float y) {
-    for (int end = Timer::GetTicks() + 2000; Timer::GetTicks() < end; Timer::Sleep(5)) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) TranslateEvent(event);
-        float mx, my;
-        int mask;
-        Input::GetMouse(&mx, &my, &mask);
-        if (mx == x && my == y) return true;
-    }
-    return false;
-}
-
-TEST_F(GameLoopWindow, WarpedMouseShowsNoJump) {
-    GameLoop::Open();
-    SDL_WarpMouse(10, 20);  // away from the centre, where the pointer may already be
-    ASSERT_TRUE(PumpUntilMouseAt(10, 20));
-    ResetProgramState();  // the smoothing's last position is (0, 0)
-    WarpMouseToCenter();
-    ASSERT_TRUE(PumpUntilMouseAt(320, 240)) << "the warp reached the event pump";
-    SmoothMouse(Timer::GetTicks() + 100);
-    InputState state;
-    Input::BuildState(&state, 0.016f);
-    EXPECT_EQ(state.mouseVelocityX, 0.0f);
-    EXPECT_EQ(state.mouseVelocityY, 0.0f);
-    ResetProgramState();
 }
 
 }  // namespace

@@ -93,10 +93,15 @@ void LinkRunnableTree(const std::string& target) {
 }
 
 GameRunner::GameRunner() {
+    static int runnerCount = 0;
     progDir = root.File("prog");
     outputFile = root.File("output.txt");
     LinkRunnableTree(progDir);
     SetEnv("SDL_AUDIODRIVER", "dummy");
+    // SDL 1.2 windows carry no _NET_WM_PID, and every game window has the same title: a class of
+    // its own is what tells this runner's window from any other on the display.
+    windowClass = "kestrune-test-" + std::to_string(getpid()) + "-" + std::to_string(++runnerCount);
+    SetEnv("SDL_VIDEO_X11_WMCLASS", windowClass);
 }
 
 GameRunner::~GameRunner() {
@@ -196,8 +201,7 @@ bool GameRunner::WaitForWindow(int timeoutMs) {
     int end = Timer::GetTicks() + timeoutMs;
     while (Timer::GetTicks() < end) {
         if (!IsRunning()) return false;
-        std::string found = FirstLine(RunXdotool({"search", "--onlyvisible", "--pid", std::to_string(pid)}));
-        if (found.empty()) found = FirstLine(RunXdotool({"search", "--onlyvisible", "--name", "^Kestrune"}));
+        std::string found = FirstLine(RunXdotool({"search", "--onlyvisible", "--classname", "^" + windowClass + "$"}));
         if (!found.empty()) {
             windowId = found;
             return true;

@@ -99,6 +99,7 @@ private:
     std::string progDir;
     std::string outputFile;
     std::vector<std::string> environment;
+    std::string windowClass;  // the X class of this runner's game window
     std::string windowId;
     pid_t pid = -1;
     bool ended = false;

@@ -13,11 +13,13 @@ namespace TestEnvironment {
 namespace {
 
 // Every test program runs with no sound device (unless a test asks for the disk driver) and,
-// when the gl tests' Xvfb fixture is up, on its display, whether run by CTest or by hand.
+// when its Xvfb fixture is up, on that display, whether run by CTest or by hand. The end-to-end
+// tests name their own display's file in KESTRUNE_TEST_DISPLAY_FILE.
 struct TestProcessEnvironment {
     TestProcessEnvironment() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        std::ifstream in(KESTRUNE_XVFB_DISPLAY_FILE);
+        const char* displayFile = getenv("KESTRUNE_TEST_DISPLAY_FILE");
+        std::ifstream in(displayFile != nullptr ? displayFile : KESTRUNE_XVFB_DISPLAY_FILE);
         std::string display;
         if (in >> display) {
             setenv("DISPLAY", display.c_str(), 1);
