@@ -3,6 +3,7 @@
 #include "core/Lua.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -206,7 +207,10 @@ NameListNode* SortNameList(NameListNode* head) {
 }
 
 float RandomFloat(float lo, float hi) {
-    return lo + static_cast<float>(rand()) * (hi - lo) * (1.0f / 2147483648.0f);
+    float value = lo + static_cast<float>(rand()) * (hi - lo) * (1.0f / 2147483648.0f);
+    // rand's largest values round up to 2^31 as floats, which would give hi itself.
+    if (lo < hi && !(value < hi)) value = nextafterf(hi, lo);
+    return value;
 }
 
 int RandomInt(int n) { return static_cast<int>((static_cast<long long>(n) * (rand() % 65536)) / 65536); }

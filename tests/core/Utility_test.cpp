@@ -164,6 +164,19 @@ TEST(UtilityRandom, StaysInRange) {
     }
 }
 
+TEST(UtilityRandom, TheLargestRandValuesStayBelowTheTop) {
+    // Under this seed glibc's first rand() is 2147483636, which rounds to 2^31 as a float.
+    const struct {
+        float lo, hi;
+    } ranges[] = {{0.0f, 1.0f}, {-2.0f, 3.0f}, {0.1f, 16777216.0f}};
+    for (const auto& range : ranges) {
+        srand(22100322);
+        const float value = Utility::RandomFloat(range.lo, range.hi);
+        EXPECT_LT(value, range.hi) << range.lo << " to " << range.hi;
+        EXPECT_GT(value, range.hi - (range.hi - range.lo) * 1e-6f) << range.lo << " to " << range.hi;
+    }
+}
+
 TEST(UtilityColours, ArgbConversions) {
     EXPECT_EQ(Utility::ArgbFromHex("#ff0000"), 16711680u);
     EXPECT_EQ(Utility::ArgbFromHex("0x80FFFFFF"), 0x80ffffffu);
