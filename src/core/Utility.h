@@ -32,7 +32,8 @@ struct FileCloser {
 // Owns a FILE*, closing it on every path out of a loader.
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// True once a read on file went past its end (sticky until the file is closed) or failed.
+// True once a read on file went past its end or failed. Sticky until the file is closed or
+// repositioned (fseek and rewind clear it), so a loader checks it before it seeks on.
 // Every loader checks it: the readers below give all-ones values past the end.
 bool ReadPastEnd(FILE* file);
 
