@@ -9,6 +9,7 @@
 #include "core/Error.h"
 #include "core/GameLoop.h"
 #include "core/Render.h"
+#include "core/ScreenCapture.h"
 #include "core/Timer.h"
 #include "gamegui/GG_File.h"
 #include "gamegui/GameGUI.h"
@@ -66,22 +67,6 @@ void ExtentOf(int width, int height, float out[2]) {
     if (width <= 0 || height <= 0) return;
     if (width >= height) out[0] = static_cast<float>(width) / static_cast<float>(height);
     else out[1] = static_cast<float>(height) / static_cast<float>(width);
-}
-
-void PushIdentity() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void PopBoth() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
 }
 
 // The state GUI drawing wants: no depth or alpha test (fades below half opacity must show), no
@@ -188,12 +173,12 @@ GG_Player* CreateMoviePlayer(const char* name) {
 int GetCachedMovieCount() { return static_cast<int>(movieCache.size()); }
 
 void Begin2D() {
-    PushIdentity();
+    Render::PushIdentityMatrices();
     EnterGuiState();
 }
 
 void End2D() {
-    PopBoth();
+    Render::PopMatrices();
     LeaveGuiState();
 }
 

@@ -85,23 +85,29 @@ void BlitImage(int x, int y, int width, int height, Texture* texture, int u, int
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void PushOverlaySpace() {
+void PushIdentityMatrices() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
+}
+
+void PopMatrices() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void PushOverlaySpace() {
+    PushIdentityMatrices();
     glScalef(1.0f / 320.0f, -1.0f / 240.0f, 1.0f);
     glTranslatef(-320.0f, -240.0f, 0.0f);
 }
 
-void PopOverlaySpace() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
+void PopOverlaySpace() { PopMatrices(); }
 
 void FillScreen(uint32_t colour) {
     DisableAlphaTest();

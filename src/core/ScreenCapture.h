@@ -14,9 +14,13 @@ class Texture;
 // texture through the render-state cache; a null texture draws nothing.
 void BlitImage(int x, int y, int width, int height, Texture* texture, int u, int v, uint32_t colour, float scale);
 
-// Pushes an identity projection and a modelview that maps the 640 x 480 overlay space (y down)
-// onto the viewport, for 2-D drawing over a frame; PopOverlaySpace restores both matrices and
-// leaves GL_MODELVIEW the current matrix.
+// Pushes identity projection and modelview matrices (GL_MODELVIEW left current);
+// PopMatrices restores both and leaves GL_MODELVIEW the current matrix.
+void PushIdentityMatrices();
+void PopMatrices();
+
+// PushIdentityMatrices, then a modelview that maps the 640 x 480 overlay space (y down) onto the
+// viewport, for 2-D drawing over a frame; PopOverlaySpace restores both matrices.
 void PushOverlaySpace();
 void PopOverlaySpace();
 
