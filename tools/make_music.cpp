@@ -8,9 +8,9 @@
 // a phrase answered by a variation of itself that comes home to the chord.
 
 #include "core/Error.h"
-#include "core/Synth.h"
-#include "core/TrackerModule.h"
 #include "core/Utility.h"
+#include "tools/lib/Synth.h"
+#include "tools/lib/TrackerModule.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,8 +7,8 @@
 // The rest are short tuned chimes and jingles for bonuses, tallies and menus, and the landing thump.
 
 #include "core/Error.h"
-#include "core/Synth.h"
-#include "core/Wav.h"
+#include "tools/lib/Synth.h"
+#include "tools/lib/Wav.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "core/Avi.h"
 
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Utility.h"
+#include "formats/Assert.h"
 
-#include <cassert>
 #include <cstdint>
 
 namespace {
@@ -24,10 +24,10 @@ int PaddedRowBytes(int width) { return (width * 3 + 3) & ~3; }
 }  // namespace
 
 void AVIWriter::Open(FILE* movieFile, int movieWidth, int movieHeight, int microsecondsPerFrame, long limit) {
-    assert(movieWidth > 0 && movieHeight > 0 && "a movie needs a positive frame size");
-    assert(microsecondsPerFrame > 0 && "a movie needs a positive frame time");
-    assert(static_cast<int64_t>(PaddedRowBytes(movieWidth)) * movieHeight <= MaxFileSize &&
-           "the frame is too large for the AVI format");
+    KESTRUNE_ASSERT(movieWidth > 0 && movieHeight > 0, "a movie needs a positive frame size");
+    KESTRUNE_ASSERT(microsecondsPerFrame > 0, "a movie needs a positive frame time");
+    KESTRUNE_ASSERT(static_cast<int64_t>(PaddedRowBytes(movieWidth)) * movieHeight <= MaxFileSize,
+                    "the frame is too large for the AVI format");
     file = movieFile;
     width = movieWidth;
     height = movieHeight;
@@ -73,7 +73,7 @@ void AVIWriter::AddFrame(const uint8_t* pixels, int frameWidth, int frameHeight)
 }
 
 void AVIWriter::Close() {
-    assert(file != nullptr && depth == 2 && "Close a movie that Open started, once");
+    KESTRUNE_ASSERT(file != nullptr && depth == 2, "Close a movie that Open started, once");
     EndChunk();
     BeginChunk("idx1");
     for (int i = 0; i < frameCount; ++i) {
@@ -94,14 +94,14 @@ void AVIWriter::Close() {
 }
 
 void AVIWriter::BeginChunk(const char* code) {
-    assert(depth < StackSize && "too many nested AVI chunks: end one before beginning another");
+    KESTRUNE_ASSERT(depth < StackSize, "too many nested AVI chunks: end one before beginning another");
     WriteCode(code);
     stack[depth++] = ftell(file);
     Write32(0);
 }
 
 void AVIWriter::EndChunk() {
-    assert(depth > 0 && "EndChunk without an open chunk");
+    KESTRUNE_ASSERT(depth > 0, "EndChunk without an open chunk");
     long sizeField = stack[--depth];
     long end = ftell(file);
     Seek(sizeField, SEEK_SET);

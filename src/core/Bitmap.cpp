@@ -1,13 +1,13 @@
 #include "core/Bitmap.h"
+#include "formats/Assert.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <utility>
 
 bitmap32::bitmap32(int width, int height) : width(width), height(height) {
-    assert(width > 0 && height > 0 && "bitmap32 needs a positive size: validate sizes before constructing");
+    KESTRUNE_ASSERT(width > 0 && height > 0, "bitmap32 needs a positive size: validate sizes before constructing");
     pixels = new uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)];
 }
 
@@ -145,7 +145,7 @@ void HalveSharpened(int width, int height, const uint32_t* source, uint32_t* des
 }
 
 void FillDisc(bitmap32* image, uint32_t colour, float cx, float cy, float radius) {
-    assert(image != nullptr && "FillDisc needs a bitmap to paint into");
+    KESTRUNE_ASSERT(image != nullptr, "FillDisc needs a bitmap to paint into");
     int y0, y1;
     if (!ClipRange(nearbyintf(cy - radius), nearbyintf(cy + radius) + 1.0f, image->height, y0, y1)) return;
     for (int y = y0; y < y1; ++y) {
@@ -156,7 +156,7 @@ void FillDisc(bitmap32* image, uint32_t colour, float cx, float cy, float radius
 }
 
 void FillTriangle(bitmap32* image, uint32_t colour, float x0, float y0, float x1, float y1, float x2, float y2) {
-    assert(image != nullptr && "FillTriangle needs a bitmap to paint into");
+    KESTRUNE_ASSERT(image != nullptr, "FillTriangle needs a bitmap to paint into");
     Point p[3] = {{x0, y0}, {x1, y1}, {x2, y2}};
     if (p[1].y < p[0].y) std::swap(p[0], p[1]);
     if (p[2].y < p[1].y) std::swap(p[1], p[2]);

@@ -1,9 +1,8 @@
 #include "core/Config.h"
 
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/Lua.h"
-#include "core/RenderSettings.h"
 #include "core/SafeFile.h"
 #include "core/Utility.h"
 #include "platform/ProgDir.h"
@@ -214,7 +213,6 @@ void RunStartSequence(const char* commandLine) {
     if (commandLine != nullptr) ParseAssignments(commandLine);
     if (GetBool("DisableDetailMapping")) SetBool("DetailMapping", false);
     Utility::Open();
-    Render::ReadSettings();
 }
 
 // --- Saving ----------------------------------------------------------------------------
@@ -361,7 +359,6 @@ void Open(const char* commandLine) {
 void Close() {
     if (isOpen) {
         if (chdir("..") != 0) Console::Printf("Couldn't change back to the program directory.");
-        Render::SaveSettings();
         Utility::Close();
         isOpen = false;
     }

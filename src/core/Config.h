@@ -7,10 +7,10 @@ namespace Config {
 
 // Seeds rand, changes into "data", opens Lua, sets the defaults, runs preload.lua, applies
 // config.txt, runs startup.lua and applies the command-line text (null for none), turns
-// "DetailMapping" off under "DisableDetailMapping", registers ARGB and reads the render
-// settings. Throws Error without "data". Does nothing when already open.
+// "DetailMapping" off under "DisableDetailMapping" and registers ARGB. Throws Error without
+// "data". Does nothing when already open. (The program reads the render settings right after.)
 void Open(const char* commandLine);
-// Returns to the parent directory, saves "Fullscreen" and closes the Lua state.
+// Returns to the parent directory and closes the Lua state.
 void Close();
 
 // Replaces the scope table name (null for none).

@@ -1,11 +1,11 @@
 #include "core/Console.h"
 
 #include "core/Config.h"
+#include "core/ConsoleOutput.h"
 #include "core/Input.h"
 #include "core/Lua.h"
+#include "formats/Assert.h"
 
-#include <cassert>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,20 +13,12 @@
 namespace Console {
 namespace {
 
-const char Prompt[] = "> ";
-constexpr int PromptLength = sizeof Prompt - 1;
-constexpr int DisplayedEditLength = 78;
-// Every ring line can hold the display line: the prompt, 78 characters and the terminator.
-constexpr int LineSize = PromptLength + DisplayedEditLength + 1;
-
 // Control characters of the edit line; the cursor keys come as Input's TypedKey codes.
 enum Key {
     KeyCtrlA = 1, KeyCtrlB = 2, KeyCtrlD = 4, KeyCtrlE = 5, KeyCtrlF = 6, KeyBackspace = 8,
     KeyEnter = 13, KeyCtrlN = 14, KeyCtrlP = 16, KeyBackquote = 96
 };
 
-char output[LineCount][LineSize];
-int writeIndex = 0;
 char history[HistoryCount][EditLength + 1];
 int current = 0;  // the edit line is history[current]
 int browseOffset = 0;
@@ -41,20 +33,11 @@ int EditLineLength() { return static_cast<int>(strlen(EditLine())); }
 
 int Wrap(int index, int count) { return ((index % count) + count) % count; }
 
-void AddLine(const char* text) {
-    snprintf(output[writeIndex], LineSize, "%.*s", LineLength, text);
-    writeIndex = (writeIndex + 1) % LineCount;
-    snprintf(output[writeIndex], LineSize, "%s", Prompt);
-}
-
-void ShowEditLine() {
-    snprintf(output[writeIndex], LineSize, "%s%.*s", Prompt, DisplayedEditLength, EditLine());
-}
+void ShowEditLine() { ShowDisplayLine(EditLine()); }
 
 void Clear() {
-    memset(output, 0, sizeof output);
+    ClearOutput();
     memset(history, 0, sizeof history);
-    writeIndex = 0;
     current = 0;
     browseOffset = 0;
     cursor = 0;
@@ -106,12 +89,12 @@ void BrowseForward() {
 void RunEditLine() {
     char command[EditLength + 1];
     snprintf(command, sizeof command, "%s", EditLine());
-    writeIndex = (writeIndex + 1) % LineCount;
+    KeepDisplayLine();
     current = (current + 1) % HistoryCount;
     EditLine()[0] = '\0';
     cursor = 0;
     browseOffset = 0;
-    assert(Lua::IsOpen() && "Console: open the Lua state (Config::Open) before running commands");
+    KESTRUNE_ASSERT(Lua::IsOpen(), "Console: open the Lua state (Config::Open) before running commands");
     Lua::DoString(command, nullptr, "=console");
 }
 
@@ -148,15 +131,15 @@ int PrintFunction() {
         if (!Lua::CallQuietly(1, 1)) throw Error("error in `tostring' called by `print'");
         const Lua::Type type = Lua::TypeOf(-1);
         if (type != Lua::Type::String && type != Lua::Type::Number) throw Error("`tostring' must return a string to `print'");
-        AddLine(Lua::ToString(-1));
+        Print(Lua::ToString(-1));
     }
-    AddLine("\n");
+    Print("\n");
     return 0;
 }
 
 int AlertFunction() {
     const char* message = Lua::ToString(1);
-    AddLine(message != nullptr ? message : "(error object is not a string)");
+    Print(message != nullptr ? message : "(error object is not a string)");
     return 0;
 }
 
@@ -202,19 +185,6 @@ void HandleKey(int code) {
     else if (!isOpen || !HandleEditKey(code)) return;
     ShowEditLine();
 }
-
-void Print(const char* text) { AddLine(text); }
-
-void Printf(const char* format, ...) {
-    char line[DisplayedEditLength + 1];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    AddLine(line);
-}
-
-const char* GetLine(int stepsBack) { return output[Wrap(writeIndex - stepsBack, LineCount)]; }
 
 const char* GetTextFromCursor() { return EditLine() + cursor; }
 

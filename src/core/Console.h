@@ -1,12 +1,10 @@
 #pragma once
-// The drop-down Lua console and the program's channel for non-fatal warnings.
-
-struct View;
+// The drop-down Lua console's edit side: the edit line with its keys and history, running a
+// line as Lua, the watch text. Its output ring, the channel for warnings, is ConsoleOutput.h;
+// the program draws it (app/ConsoleRender.h).
 
 namespace Console {
 
-constexpr int LineCount = 20;     // output ring
-constexpr int LineLength = 79;    // characters of an output line
 constexpr int EditLength = 79;    // characters of the edit line
 constexpr int HistoryCount = 10;  // history lines, the edit line among them
 constexpr int MaxArguments = 40;  // of print
@@ -23,19 +21,8 @@ void HandleKeys();
 // Handles one typed key code (HandleKeys' step; tests drive it directly).
 void HandleKey(int code);
 
-// Draws the console or the watch text into the current viewport.
-void Render(View& view);
+// --- What the console's drawing shows --------------------------------------------
 
-// Adds one output line (its first 79 characters).
-void Print(const char* text);
-// printf-style; one output line of at most 78 characters.
-void Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// --- What Render draws ------------------------------------------------------------
-
-// The output line stepsBack lines before the write index; 0 is the display line ("> " and the
-// first 78 characters of the edit text). stepsBack is taken modulo 20.
-const char* GetLine(int stepsBack);
 // The edit text from the cursor on (the "_" cursor is drawn before it on the display line).
 const char* GetTextFromCursor();
 // The lines to show: "ConsoleHeight" clamped to 1..20.

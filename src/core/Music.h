@@ -2,13 +2,11 @@
 // The game's music: the tracks one after another in a shuffled order, a caption with the
 // track's title for a few seconds when one starts, and the music volume moved smoothly between
 // silent, lowered (under menus and play) and full at the screens' request. F2 shows the caption
-// again, F3 and F4 go to the previous and the next track. Captions come from "cdaindex.txt".
-//
-// The caption is drawn each viewport by Music::RenderCaption, which lives with the overlay's
-// text drawing and reads GetCaptionTime and GetCurrentCaption.
+// again, F3 and F4 go to the previous and the next track. Captions come from "cdaindex.txt";
+// the program draws the current one (app/MusicCaption.h) from GetCaptionTime and
+// GetCurrentCaption.
 
 struct InputSample;
-struct View;
 
 namespace Music {
 
@@ -54,10 +52,6 @@ void RampToSilence();
 // New full level 0..255 (clamped; lowered is 0.82 of it), reached in 50 ms when the current
 // level is not silent.
 void SetVolume(int volume);
-
-// Queues the current track's caption (four lines, each over its shadow) at the bottom left of the
-// viewport while its timer runs, faded in and out over its first and last second.
-void RenderCaption(View& view);
 
 // The caption timer: ms the current caption has left (it fades in and out over its last and
 // first second).

@@ -4,8 +4,8 @@
 #include "core/Error.h"
 #include "core/SafeFile.h"
 #include "core/Utility.h"
+#include "formats/Assert.h"
 
-#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -194,7 +194,7 @@ bool WriteHeader(FILE* file, int width, int height, int channels, uint32_t fixed
 template <typename ByteAt>
 bool WriteRawFile(const char* name, int width, int height, bool alpha, uint32_t fixedPpi,
                   ByteAt byteAt) {
-    assert(width > 0 && height > 0 && "a PSD file needs a positive size");
+    KESTRUNE_ASSERT(width > 0 && height > 0, "a PSD file needs a positive size");
     SafeFile::Writer out(name, SafeFile::TemporaryFor(name));
     FILE* file = out.File();
     if (file == nullptr) return false;
@@ -271,7 +271,7 @@ bool WritePSD(const char* name, const uint8_t* pixels, int width, int height, bo
 namespace PSD {
 
 bool WriteBitmap(const char* name, const bitmap32& image, bool alpha, float pixelsPerInch) {
-    assert(pixelsPerInch >= 0.0f && pixelsPerInch < 65536.0f && "give pixels per inch that fit 16.16 fixed point");
+    KESTRUNE_ASSERT(pixelsPerInch >= 0.0f && pixelsPerInch < 65536.0f, "give pixels per inch that fit 16.16 fixed point");
     uint32_t fixedPpi = static_cast<uint32_t>(lroundf(pixelsPerInch * 65536.0f));
     return WriteRawFile(name, image.width, image.height, alpha, fixedPpi, [&](int c, int row, int column) {
         uint32_t pixel = image.pixels[static_cast<size_t>(row) * image.width + column];
@@ -280,31 +280,7 @@ bool WriteBitmap(const char* name, const bitmap32& image, bool alpha, float pixe
 }
 
 float PixelsPerInchFor(int pixels, float size) {
-    assert(pixels > 0 && size > 0.0f && "give a positive pixel count and size");
+    KESTRUNE_ASSERT(pixels > 0 && size > 0.0f, "give a positive pixel count and size");
     return static_cast<float>(pixels) * 100.0f / (size * 65536.0f * FixedPpiToPpm);
 }
-
-size_t DecodePackBits(FILE* file, uint8_t* out, size_t count) {
-    size_t produced = 0;
-    while (produced < count) {
-        int control = getc(file);
-        if (control == EOF) break;
-        if (control < 128) {
-            for (int i = 0; i <= control; ++i) {
-                int byte = getc(file);
-                if (byte == EOF) return produced;
-                if (produced < count) out[produced++] = static_cast<uint8_t>(byte);
-            }
-        } else if (control > 128) {
-            int byte = getc(file);
-            if (byte == EOF) break;
-            size_t run = static_cast<size_t>(257 - control);
-            if (run > count - produced) run = count - produced;
-            memset(out + produced, byte, run);
-            produced += run;
-        }
-    }
-    return produced;
-}
-
 }  // namespace PSD

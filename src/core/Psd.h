@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "formats/PsdFormat.h"
+
 class bitmap32;
 
 // Reads name (through Utility::OpenFile, "rb"). Null for a missing file, an unsupported variant
@@ -31,9 +33,6 @@ bool WritePSD(const char* name, const uint8_t* pixels, int width, int height, bo
 
 namespace PSD {
 
-// The largest image (columns x rows) LoadPSD accepts.
-constexpr uint32_t MaxPixels = 4096u * 4096u;
-
 // Writes image, top row first, as a raw RGB or (with alpha) RGBA file; with pixelsPerInch > 0 it
 // adds the resolution resource, so LoadPSD reports columns / (pixelsPerInch * 39.4) * 100 as the
 // width size. Replaces name only when every write succeeded; false otherwise.
@@ -42,10 +41,5 @@ bool WriteBitmap(const char* name, const bitmap32& image, bool alpha, float pixe
 // The resolution at which pixels span size in LoadPSD's units (centimetres of print, which
 // image models take as their size in the world); size must be positive.
 float PixelsPerInchFor(int pixels, float size);
-
-// Decodes PackBits runs from file into out until count bytes are produced or the file ends; a
-// run that passes count is cut there (a literal run's extra bytes are still consumed). Returns
-// the number of bytes produced.
-size_t DecodePackBits(FILE* file, uint8_t* out, size_t count);
 
 }  // namespace PSD

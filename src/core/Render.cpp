@@ -1,14 +1,15 @@
 #include "core/Render.h"
 
 #include "core/Config.h"
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Geometry.h"
+#include "core/RenderSettings.h"
+#include "core/RenderState.h"
 #include "core/Timer.h"
+#include "formats/Assert.h"
 
 #include <SDL/SDL.h>
 
-#include <cassert>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,15 +142,8 @@ void OpenVideoMode() {
 
 }  // namespace
 
-RenderError::RenderError(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Format(format, args);
-    va_end(args);
-}
-
 const VideoMode& GetVideoMode(int index) {
-    assert(index >= 0 && index < VideoModeCount && "Render::GetVideoMode: pass an index into the mode table (0..15)");
+    KESTRUNE_ASSERT(index >= 0 && index < VideoModeCount, "Render::GetVideoMode: pass an index into the mode table (0..15)");
     return modes[index];
 }
 

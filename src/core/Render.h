@@ -4,21 +4,13 @@
 // (full screen, mode index) live in RenderSettings.h; the render-state cache in RenderState.h.
 // Everything here runs on the main thread.
 
-#include "core/Error.h"
-#include "core/RenderSettings.h"
-#include "core/RenderState.h"
+#include "core/RenderError.h"
 
 #include <GL/gl.h>
 
 struct matrix;
 
 namespace Render {
-
-// What stops the driver: a mode SDL refuses, an OpenGL error at a checked level.
-class RenderError : public Error {
-public:
-    explicit RenderError(const char* format, ...) __attribute__((format(printf, 2, 3)));
-};
 
 struct VideoMode {
     int width;
@@ -27,7 +19,7 @@ struct VideoMode {
     int flags;
 };
 
-// Entry index of the mode table (0..VideoModeCount-1, RenderSettings.h).
+// Entry index of the mode table (0..VideoModeCount-1).
 const VideoMode& GetVideoMode(int index);
 
 // Opens the video mode of the current mode entry with the GL defaults all drawing assumes (once).

@@ -1,9 +1,9 @@
 #include "core/RenderSettings.h"
 
 #include "core/Config.h"
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 
-#include <cassert>
+#include "formats/Assert.h"
 
 namespace Render {
 namespace {
@@ -42,7 +42,7 @@ void SetDriverIndex(int index) { driverIndex = index; }
 int GetModeIndex() { return modeIndex; }
 
 void SetModeIndex(int index) {
-    assert(IsModeIndex(index) && "Render::SetModeIndex: pass an index into the video mode table (0..15)");
+    KESTRUNE_ASSERT(IsModeIndex(index), "Render::SetModeIndex: pass an index into the video mode table (0..15)");
     modeIndex = index;
 }
 

@@ -9,10 +9,10 @@ constexpr int VideoModeCount = 16;
 
 // Once per Open/Save cycle: fullscreen from "Fullscreen" when that is set (else it stays),
 // driver index, mode index and the light-speed flag from their settings. A mode index outside
-// 0..15 keeps the current one and prints why. Called by Config::Open.
+// 0..15 keeps the current one and prints why. Start-up calls it right after Config::Open.
 void ReadSettings();
-// After ReadSettings: Config::Save of "Fullscreen", and ReadSettings may run again. Called by
-// Config::Close.
+// After ReadSettings: Config::Save of "Fullscreen", and ReadSettings may run again. Shut-down
+// calls it right before Config::Close.
 void SaveSettings();
 
 bool IsFullscreen();                    // initially true

@@ -1,9 +1,10 @@
 #include "core/ScreenCapture.h"
 
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/GrowBuffer.h"
 #include "core/Psd.h"
 #include "core/Render.h"
+#include "core/RenderState.h"
 #include "core/Texture.h"
 #include "core/Utility.h"
 
@@ -101,10 +102,17 @@ void PopMatrices() {
     glPopMatrix();
 }
 
+float OverlayToUnitX(float x) { return (x - OverlayWidth / 2) / (OverlayWidth / 2); }
+float OverlayToUnitY(float y) { return -(y - OverlayHeight / 2) / (OverlayHeight / 2); }
+
+void MultOverlaySpace() {
+    glScalef(2.0f / OverlayWidth, -2.0f / OverlayHeight, 1.0f);
+    glTranslatef(-OverlayWidth / 2, -OverlayHeight / 2, 0.0f);
+}
+
 void PushOverlaySpace() {
     PushIdentityMatrices();
-    glScalef(1.0f / 320.0f, -1.0f / 240.0f, 1.0f);
-    glTranslatef(-320.0f, -240.0f, 0.0f);
+    MultOverlaySpace();
 }
 
 void PopOverlaySpace() { PopMatrices(); }
@@ -120,9 +128,9 @@ void FillScreen(uint32_t colour) {
     PushOverlaySpace();
     SetColour(colour);
     glBegin(GL_QUADS);
-    glVertex2f(0.0f, 480.0f);
-    glVertex2f(640.0f, 480.0f);
-    glVertex2f(640.0f, 0.0f);
+    glVertex2f(0.0f, OverlayHeight);
+    glVertex2f(OverlayWidth, OverlayHeight);
+    glVertex2f(OverlayWidth, 0.0f);
     glVertex2f(0.0f, 0.0f);
     glEnd();
     PopOverlaySpace();

@@ -19,8 +19,16 @@ void BlitImage(int x, int y, int width, int height, Texture* texture, int u, int
 void PushIdentityMatrices();
 void PopMatrices();
 
-// PushIdentityMatrices, then a modelview that maps the 640 x 480 overlay space (y down) onto the
-// viewport, for 2-D drawing over a frame; PopOverlaySpace restores both matrices.
+// The 640 x 480 overlay space (y down) on the viewport's unit square (-1..1, y up).
+constexpr float OverlayWidth = 640.0f;
+constexpr float OverlayHeight = 480.0f;
+float OverlayToUnitX(float x);
+float OverlayToUnitY(float y);
+// Multiplies that mapping onto the current GL matrix.
+void MultOverlaySpace();
+
+// PushIdentityMatrices, then MultOverlaySpace, for 2-D drawing over a frame; PopOverlaySpace
+// restores both matrices.
 void PushOverlaySpace();
 void PopOverlaySpace();
 

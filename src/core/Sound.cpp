@@ -1,7 +1,7 @@
 #include "core/Sound.h"
 
 #include "core/Config.h"
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "platform/ProgDir.h"
 
 #include <SDL.h>

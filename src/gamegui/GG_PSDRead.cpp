@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "core/Psd.h"
-#include "core/Utility.h"
+#include "formats/ByteOrder.h"
+#include "formats/PsdFormat.h"
 
 namespace GG_PSDRead {
 namespace {

@@ -1,13 +1,13 @@
 #include "gamegui/GG_Resource.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <memory>
 
 #include "gamegui/GG_File.h"
 #include "gamegui/GG_PSDRead.h"
 #include "gamegui/GameGUI.h"
+#include "formats/Assert.h"
 
 GG_ResourceList::~GG_ResourceList() {
     std::vector<GG_Resource*> left;
@@ -95,7 +95,7 @@ int GG_BitmapFullName(const char* name, char* fullName) {
 }
 
 GG_Res_GLTexture* GG_AcquireTexture(GG_ResourceList* shared, const char* fullName) {
-    assert(strlen(fullName) <= GG_Resource::MaxName && "take the bitmap's full name from GG_BitmapFullName");
+    KESTRUNE_ASSERT(strlen(fullName) <= GG_Resource::MaxName, "take the bitmap's full name from GG_BitmapFullName");
     GG_Resource* found = shared->find(fullName);
     if (found != nullptr && found->getType() == GG_Resource::TypeGLTexture) {
         found->addRef();

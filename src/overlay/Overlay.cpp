@@ -2,18 +2,21 @@
 
 #include <GL/gl.h>
 
-#include <cassert>
 #include <climits>
 #include <cstring>
 #include <utility>
 
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/GameLoop.h"
+#include "core/InputThread.h"
 #include "core/Input.h"
 #include "core/Lua.h"
-#include "core/Render.h"
+#include "core/RenderState.h"
+#include "core/ScreenCapture.h"
+#include "overlay/GameLoopGui.h"
 #include "gamegui/GameGUI.h"
+#include "formats/Assert.h"
 
 namespace Overlay {
 namespace {
@@ -96,11 +99,12 @@ void RenderChunks() {
     Render::SetTexture(nullptr);
     SetChunkBlending();
 
+    // Only the modelview is pushed: a text chunk pushes the projection once more, and OpenGL
+    // promises a projection stack of two.
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glScalef(1.0f / 320.0f, -1.0f / 240.0f, 1.0f);
-    glTranslatef(-320.0f, -240.0f, 0.0f);
+    Render::MultOverlaySpace();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -175,7 +179,7 @@ int PlayMovie(const char* name, float key, int playMode) {
 }
 
 int StartPlayer(GG_Player* player, const char* name, float key, int playMode) {
-    assert(player != nullptr && "StartPlayer needs a player: make one with GameLoop::CreateMoviePlayer");
+    KESTRUNE_ASSERT(player != nullptr, "StartPlayer needs a player: make one with GameLoop::CreateMoviePlayer");
     MovieSlot* slot = FindFreeSlot();
     if (slot == nullptr) {
         Console::Printf("PlayMovie(\"%s\") caused movie to be bumped.", name);
@@ -212,7 +216,7 @@ int GetBusySlotCount() {
 int GetPendingTime() { return pendingTime; }
 
 OverlayChunk* AllocChunk(int size, int type) {
-    assert(size >= static_cast<int>(sizeof(OverlayChunk)) && "AllocChunk's size counts the chunk header");
+    KESTRUNE_ASSERT(size >= static_cast<int>(sizeof(OverlayChunk)), "AllocChunk's size counts the chunk header");
     // A chunk that would end exactly at the last byte is dropped too.
     if (size > QueueBytes - 1 - queueFill) return nullptr;
     OverlayChunk* chunk = reinterpret_cast<OverlayChunk*>(queue + queueFill);

@@ -1,14 +1,16 @@
 #include "overlay/Text.h"
 
-#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "core/Error.h"
-#include "core/GameLoop.h"
+#include "core/InputThread.h"
+#include "core/ScreenCapture.h"
+#include "formats/Assert.h"
 #include "gamegui/GameGUI.h"
+#include "overlay/GameLoopGui.h"
 #include "overlay/Overlay.h"
 
 namespace Text {
@@ -64,7 +66,7 @@ int DigitCount(int value) {
 }
 
 const FontEntry& EntryOf(int font) {
-    assert(font >= 0 && font < FontCount && "text fonts are 0 (menus), 1 (fixed) and 2 (score)");
+    KESTRUNE_ASSERT(font >= 0 && font < FontCount, "text fonts are 0 (menus), 1 (fixed) and 2 (score)");
     return fonts[font];
 }
 
@@ -95,8 +97,8 @@ GG_Color ColourOf(uint32_t argb) {
 // it does for images, so text lines up with them whatever the viewport's shape.
 struct GuiMapping {
     float extent[2];
-    float X(int x) const { return static_cast<float>(x - 320) / 320.0f * extent[0]; }
-    float Y(int y) const { return -static_cast<float>(y - 240) / 240.0f * extent[1]; }
+    float X(int x) const { return Render::OverlayToUnitX(static_cast<float>(x)) * extent[0]; }
+    float Y(int y) const { return Render::OverlayToUnitY(static_cast<float>(y)) * extent[1]; }
 };
 
 GuiMapping CurrentMapping() {
@@ -167,7 +169,7 @@ void DrawBox(int x, int y, int font, int alignment, int width, const char* text,
 
 float Width(const char* text, int font) {
     if (text == nullptr || !ApplyFont(font)) return 0.0f;
-    return GameLoop::GetGUI()->getTextWidth(text) / CurrentMapping().extent[0] * 320.0f;
+    return GameLoop::GetGUI()->getTextWidth(text) / CurrentMapping().extent[0] * (Render::OverlayWidth / 2);
 }
 
 float Height(int font) { return EntryOf(font).size; }

@@ -1,6 +1,6 @@
 #include "core/Avi.h"
 
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "core/Config.h"
 
 #include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/Lua.h"
 #include "core/RenderSettings.h"
@@ -578,38 +579,52 @@ TEST(ConfigSave, AnUnreadableConfigTxtIsNotReplaced) {
 
 // --- Render settings ------------------------------------------------------------------------
 
+// The program reads the render settings right after the settings open and saves "Fullscreen"
+// right before they close.
+void OpenWithRenderSettings(ProgramTree& tree, const char* commandLine = "") {
+    tree.Open(commandLine);
+    Render::ReadSettings();
+}
+
+void CloseWithRenderSettings() {
+    Render::SaveSettings();
+    Config::Close();
+}
+
 TEST(RenderSettings, ReadAtOpenAndFullscreenSavedAtClose) {
     ProgramTree tree;
     tree.Write("config.txt", "Fullscreen = \"0\"\nOGLModeIndex = \"7\"\nOGLDriverIndex = \"3\"\n");
-    tree.Open("LightSpeedHack");
+    OpenWithRenderSettings(tree, "LightSpeedHack");
     EXPECT_FALSE(Render::IsFullscreen());
     EXPECT_EQ(Render::GetModeIndex(), 7);
     EXPECT_EQ(Render::GetDriverIndex(), 3);
     EXPECT_TRUE(Render::IsLightSpeed());
 
     Config::SetBool("Fullscreen", true);
-    Config::Close();
+    CloseWithRenderSettings();
     EXPECT_EQ(tree.Read("config.txt"), "Fullscreen = \"1\"\nOGLModeIndex = \"7\"\nOGLDriverIndex = \"3\"\n");
 
     Render::SetFullscreenFlag(false);
     tree.Write("startup.lua", "Fullscreen = nil");
-    tree.Open();
+    OpenWithRenderSettings(tree);
     EXPECT_FALSE(Render::IsFullscreen());
     EXPECT_EQ(Render::GetModeIndex(), 7);
     EXPECT_FALSE(Render::IsLightSpeed());
     Render::SetFullscreenFlag(true);
+    CloseWithRenderSettings();
 }
 
 TEST(RenderSettings, AModeIndexOutsideTheTableKeepsTheCurrentMode) {
     ProgramTree tree;
     Render::SetModeIndex(4);
-    Config::Open("OGLModeIndex=16");
-    Console::Open();
+    OpenWithRenderSettings(tree, "OGLModeIndex=16");
     EXPECT_EQ(Render::GetModeIndex(), 4);
-    Config::Close();
+    CloseWithRenderSettings();
     Config::Open("OGLModeIndex=-1");
+    Render::ReadSettings();
     EXPECT_EQ(Render::GetModeIndex(), 4);
     EXPECT_TRUE(ConsoleHas("OGLModeIndex -1 is not a video mode"));
+    CloseWithRenderSettings();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/Console.h"
+#include "core/ConsoleOutput.h"
 
 #include "core/Config.h"
 #include "core/Input.h"

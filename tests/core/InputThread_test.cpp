@@ -4,7 +4,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "core/GameLoop.h"
+#include "core/InputThread.h"
 #include "core/Timer.h"
 
 namespace {
@@ -170,7 +170,7 @@ using InputThreadDeathTest = InputThreadTest;
 
 TEST_F(InputThreadDeathTest, ResumeWithoutPauseIsReported) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(GameLoop::ResumeInputs(), "PauseInputsThread >= 0");
+    EXPECT_DEATH(GameLoop::ResumeInputs(), "ResumeInputs without a matching PauseInputs");
 }
 
 }  // namespace

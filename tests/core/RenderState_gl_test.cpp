@@ -4,7 +4,7 @@
 
 #include "core/Bitmap.h"
 #include "core/ScreenCapture.h"
-#include "core/Texture.h"
+#include "core/OGLTexture.h"
 #include "RenderTestWindow.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,10 @@
 // temporary program directory (so "Fullscreen" saves land there), and small GL probes.
 
 #include "core/Config.h"
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Render.h"
+#include "core/RenderSettings.h"
+#include "core/RenderState.h"
 #include "core/Utility.h"
 #include "platform/ProgDir.h"
 #include "support/TestEnvironment.h"

@@ -1,9 +1,11 @@
 // The render driver on Mesa under the shared Xvfb: opening and resizing the window, full screen,
 // the GL defaults, the frame calls and the levels of GL error checking.
 #include "core/Render.h"
+#include "core/RenderSettings.h"
+#include "core/RenderState.h"
 
 #include "core/Config.h"
-#include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Geometry.h"
 #include "RenderTestWindow.h"
 

@@ -5,7 +5,7 @@
 #include "core/Bitmap.h"
 #include "core/Config.h"
 #include "core/Psd.h"
-#include "core/Texture.h"
+#include "core/OGLTexture.h"
 #include "RenderTestWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "core/Sound.h"
 
 #include "core/Config.h"
-#include "core/Console.h"
-#include "core/Wav.h"
+#include "core/ConsoleOutput.h"
 #include "platform/ProgDir.h"
 #include "support/DiskAudio.h"
 #include "support/TestEnvironment.h"
+#include "tools/lib/Wav.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,7 +1,7 @@
 // The overlay pass on a real window: movie slots drawn in key order in their owners' viewports,
 // image and text chunks mapped alike onto any viewport, movies with the alpha test off, the
-// render-state cache after GUI drawing, movies from Lua and the movie cache, the console, the
-// music caption and the pre-intro title card.
+// render-state cache after GUI drawing, movies from Lua and the movie cache, and the pre-intro
+// title card.
 #include "overlay/Overlay.h"
 
 #include <GL/gl.h>
@@ -16,16 +16,19 @@
 #include "core/Bitmap.h"
 #include "core/Config.h"
 #include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/GameLoop.h"
+#include "core/InputThread.h"
 #include "core/Geometry.h"
 #include "core/Input.h"
 #include "core/Lua.h"
 #include "core/Music.h"
+#include "overlay/OverlayWindow.h"
 #include "core/RenderTestWindow.h"
 #include "core/ScreenCapture.h"
 #include "core/Sound.h"
-#include "core/Texture.h"
+#include "core/OGLTexture.h"
 #include "core/Timer.h"
 #include "core/View.h"
 #include "gamegui/GG_File.h"
@@ -39,121 +42,14 @@ namespace {
 using OverlayTest::FakePlayer;
 using OverlayTest::PlayCall;
 using OverlayTest::PlayerPool;
+
+using OverlayTest::Box;
+using OverlayTest::CopyFile;
+using OverlayTest::LitBox;
+using OverlayTest::OverlayWindow;
+using OverlayTest::Step;
 using RenderTest::PixelFromTop;
 using RenderTest::Rgba;
-
-// A full-screen red polygon at 30 % opacity, held.
-const char FadeMovie[] =
-    "GAMEGUIMOVIE 1.0\n"
-    "POLYGON VEIL\n"
-    "  V -3 -1 0.3 1 0 0\n"
-    "  V 3 -1 0.3 1 0 0\n"
-    "  V 3 1 0.3 1 0 0\n"
-    "  V -3 1 0.3 1 0 0\n"
-    "END\n"
-    "SCRIPT\n"
-    "0 VEIL\n"
-    "100\n"
-    "END\n"
-    "END\n";
-
-// The lit pixels' bounding box, in pixels from the top left of the window.
-struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool Empty() const { return right < 0; }
-    int Width() const { return right - left + 1; }
-    int Height() const { return bottom - top + 1; }
-    float Aspect() const { return static_cast<float>(Width()) / static_cast<float>(Height()); }
-};
-
-bool IsLit(const uint8_t* p) { return p[0] > 128 || p[1] > 128 || p[2] > 128; }
-bool IsDark(const uint8_t* p) { return p[0] < 100 && p[1] < 100 && p[2] < 100; }
-
-// The box of the pixels that pass the test inside the rows top..bottom (from the top) of the frame.
-Box BoxOf(bool (*test)(const uint8_t*), int top = 0, int bottom = 1 << 30) {
-    int w = Render::GetScreenWidth(), h = Render::GetScreenHeight();
-    const uint8_t* frame = Render::GrabFrame();
-    Box box;
-    for (int y = std::max(top, 0); y <= std::min(bottom, h - 1); ++y) {
-        const uint8_t* row = frame + static_cast<size_t>(h - 1 - y) * w * 4;
-        for (int x = 0; x < w; ++x) {
-            if (!test(row + 4 * x)) continue;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y);
-        }
-    }
-    return box;
-}
-
-Box LitBox(int top = 0, int bottom = 1 << 30) { return BoxOf(IsLit, top, bottom); }
-
-InputSample Step(int ms) {
-    InputSample sample{};
-    sample.step = ms;
-    sample.stepSeconds = ms * 0.001f;
-    return sample;
-}
-
-void CopyFile(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    ASSERT_TRUE(in.good()) << from;
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-}
-
-// The game's GUI data in the window's directory, the GUI instance and the overlay modules open.
-class OverlayWindow : public RenderTest::WindowInDirectory {
-protected:
-    void SetUp() override {
-        WindowInDirectory::SetUp();
-        directory.Write("gui/fade.ggm", FadeMovie);
-        for (const char* name : {"menus.ggf", "menus.psd", "fixedsys.ggf", "fixedsys.psd", "score.ggf", "score.psd",
-                                 "preintro.ggm"}) {
-            CopyFile(TestEnvironment::BuildDir() + "/data/gui/" + name, directory.File(std::string("gui/") + name));
-        }
-        GG_LogRestart();
-        Lua::Open();
-        Console::Open();
-        GameLoop::CreateGUI();
-        Overlay::Open();
-        Image::Open();
-        Text::Open();
-        SetPlayerCount(1);
-        SetCurrentPlayer(0);
-        ClearFrame();
-    }
-
-    void TearDown() override {
-        Text::Close();
-        Image::Close();
-        Overlay::Close();
-        GameLoop::ReleaseGUI();
-        Console::Close();
-        SetPlayerCount(1);
-        SetCurrentPlayer(0);
-        WindowInDirectory::TearDown();
-    }
-
-    static void ClearFrame(float grey = 0.0f) {
-        glViewport(0, 0, Render::GetScreenWidth(), Render::GetScreenHeight());
-        glClearColor(grey, grey, grey, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    // The box of one text drawn through the overlay into a cleared frame.
-    static Box DrawnText(int x, int y, int font, int alignment, const char* text) {
-        ClearFrame();
-        Text::Draw(x, y, font, alignment, text, 0xFFFFFFFF);
-        Overlay::Render();
-        return LitBox();
-    }
-
-    static std::string LastConsoleLine() { return RenderTest::LastConsoleLine(); }
-
-    PlayerPool pool;
-};
 
 TEST_F(OverlayWindow, SlotsDrawInKeyOrder) {
     std::vector<PlayCall> log;
@@ -410,102 +306,6 @@ TEST_F(OverlayWindow, ModalMoviesPlayToTheirEnd) {
         EXPECT_STREQ(error.Message(), "Can't load movie file 'missing.ggm'.");
     }
     EXPECT_EQ(GameLoop::GetInputPauseCount(), 0);
-}
-
-TEST_F(OverlayWindow, ConsoleShowsItsLinesOverAHalfDarkBand) {
-    Console::HandleKey('`');
-    ASSERT_TRUE(Console::IsOpen());
-    Lua::DoString("print('hello')");
-    ClearFrame(1.0f);
-    View view{};
-    Console::Render(view);
-    Overlay::Render();
-    const int bandBottom = 10 * 14;  // ten lines of the fixed font
-    EXPECT_NEAR(PixelFromTop(620, 10).r, 128, 2) << "inside the band";
-    EXPECT_EQ(PixelFromTop(620, bandBottom + 4).r, 255) << "below the band";
-
-    ClearFrame();
-    Console::Render(view);
-    Overlay::Render();
-    Box text = LitBox();
-    EXPECT_GT(text.Height(), 3 * 14) << "several lines";
-    EXPECT_LE(text.bottom, bandBottom + 6) << "nothing below the console's rows (the cursor's stroke dips under the last)";
-    Console::HandleKey('`');
-}
-
-TEST_F(OverlayWindow, TheWatchShowsWhileTheConsoleIsClosed) {
-    ASSERT_TRUE(Lua::DoString("debug_watch('return \"WATCHED\"')"));
-    View view{};
-    Console::Render(view);
-    Overlay::Render();
-    Box text = LitBox();
-    ASSERT_FALSE(text.Empty());
-    EXPECT_NEAR(text.left, 10, 3);
-    EXPECT_NEAR(text.bottom, 20, 4);
-    Lua::DoString("debug_watch(nil)");
-}
-
-TEST_F(OverlayWindow, MusicCaptionShowsWhenATrackStarts) {
-    std::string index;
-    for (int track = 1; track <= Sound::MusicTrackCount; ++track) index += "Track " + std::to_string(track) + "\nBy Kestrune\n\n";
-    directory.Write("index.txt", index);
-    Config::SetBool("Music", true);
-    Config::SetString("TestCDAIndex", directory.File("index.txt").c_str());
-    Music::Open();
-    Music::PlayNext();
-    for (int t = 0; t < 2000; t += 100) Music::Tick(Step(100));  // past the fade-in
-    View view{};
-    Music::RenderCaption(view);
-    Overlay::Render();
-    Box caption = LitBox();
-    Music::Close();
-    Config::SetString("TestCDAIndex", nullptr);
-    ASSERT_FALSE(caption.Empty()) << "a caption for track " << Music::GetCurrentTrack();
-    EXPECT_NEAR(caption.left, 13, 3);
-    EXPECT_GE(caption.top, 470 - 4 * 18) << "at the bottom left";
-    EXPECT_LE(caption.bottom, 479);
-}
-
-TEST_F(OverlayWindow, FrameStatisticsShowWhatTheirSettingsAsk) {
-    GameLoop::FrameTimeEntry ring[GameLoop::FrameTimeRingSize] = {};
-    for (int i = 0; i < 10; ++i) ring[i] = {1000 + 16 * i, 16};
-    const int position = 10, now = 1144, step = 16;
-    const vec3 camera = {100, 50, -200};
-
-    Config::SetBool("ShowFrameRate", true);
-    GameLoop::DrawFrameStatistics(ring, position, now, step, &camera);
-    Overlay::Render();
-    Config::SetBool("ShowFrameRate", false);
-    Box rates = LitBox(0, 20);
-    EXPECT_NEAR(rates.left, 5, 3);
-    EXPECT_GT(rates.Width(), 150) << "fps: and four rates";
-    Rgba bar = PixelFromTop(195, 30), noBar = PixelFromTop(150, 30);
-    EXPECT_EQ(bar.r, 255) << "the newest ten steps are bars at the right of the graph";
-    EXPECT_EQ(bar.g, 64);
-    EXPECT_EQ(noBar.r, 0) << "steps of 0 draw no bar";
-
-    ClearFrame();
-    Config::SetBool("ShowRenderStats", true);
-    GameLoop::DrawFrameStatistics(ring, position, now, step, &camera);
-    Overlay::Render();
-    Config::SetBool("ShowRenderStats", false);
-    Box stats = LitBox();
-    EXPECT_NEAR(stats.left, 5, 3);
-    EXPECT_NEAR(stats.top, 24, 4) << "a text box hangs from its top";
-    EXPECT_GT(stats.Height(), 200) << "thirteen lines";
-
-    Config::SetBool("ShowViewerLocation", true);
-    ClearFrame(1.0f);
-    GameLoop::DrawFrameStatistics(ring, position, now, step, nullptr);
-    Overlay::Render();
-    EXPECT_TRUE(BoxOf(IsDark).Empty()) << "nothing without a camera object";
-    GameLoop::DrawFrameStatistics(ring, position, now, step, &camera);
-    Overlay::Render();
-    Config::SetBool("ShowViewerLocation", false);
-    Box location = BoxOf(IsDark);
-    EXPECT_NEAR(location.left, 20, 3);
-    EXPECT_NEAR(location.bottom, 400 + 2 * 14, 4) << "three lines in black";
-    EXPECT_GE(location.top, 400 - 14);
 }
 
 TEST_F(OverlayWindow, AFontThatDoesNotLoadStopsTextOpenAndLeavesNoFont) {

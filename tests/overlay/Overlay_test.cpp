@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/Console.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/GameLoop.h"
+#include "core/InputThread.h"
 #include "core/Input.h"
 #include "core/Lua.h"
 #include "overlay/FakePlayer.h"

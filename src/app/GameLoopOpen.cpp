@@ -1,0 +1,93 @@
+#include "app/GameLoopOpen.h"
+
+#include <cstdio>
+
+#include "app/GameLoopFrame.h"
+#include "core/Console.h"
+#include "core/Error.h"
+#include "core/GameLoop.h"
+#include "core/InputThread.h"
+#include "core/Music.h"
+#include "core/Render.h"
+#include "core/Sound.h"
+#include "overlay/GameLoopGui.h"
+#include "overlay/Image.h"
+#include "overlay/Overlay.h"
+#include "overlay/Text.h"
+
+namespace GameLoop {
+namespace {
+
+// One module's place in the open order; close may be null for a step with nothing to undo.
+struct ModuleRow {
+    void (*open)();
+    void (*close)();
+};
+
+// The open order; Close runs the rows backwards.
+const ModuleRow Modules[] = {
+    {Console::Open, Console::Close},
+    {Render::Open, Render::Close},
+    {Sound::Open, Sound::Close},
+    {Music::Open, Music::Close},
+    {Input::Open, Input::Close},
+    {StartFrameClock, nullptr},
+    {CreateGUI, ReleaseGUI},
+    {RunPreIntro, nullptr},
+    {StartInputThread, StopInputThread},
+    {Overlay::Open, Overlay::Close},
+    {Image::Open, Image::Close},
+    {Text::Open, Text::Close},
+    {RunInitFunctions, nullptr},
+};
+constexpr int ModuleCount = sizeof(Modules) / sizeof(Modules[0]);
+
+bool isOpen = false;
+
+void CloseRows(int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        if (Modules[i].close != nullptr) Modules[i].close();
+    }
+}
+
+// After a failed open: closes what opened, in reverse; a failure here is reported and the
+// remaining rows still close, so the first Error is the one that reaches main.
+void RollBack(int opened) {
+    for (int i = opened - 1; i >= 0; --i) {
+        if (Modules[i].close == nullptr) continue;
+        try {
+            Modules[i].close();
+        } catch (const Error& error) {
+            printf("While closing:\n%s\n", error.Message());
+        }
+    }
+}
+
+}  // namespace
+
+void Open() {
+    if (isOpen) return;
+    CheckInitFunctions();
+    ScopedInputPause pause;  // the thread samples only once the game is fully open
+    int opened = 0;
+    try {
+        for (; opened < ModuleCount; ++opened) Modules[opened].open();
+    } catch (...) {
+        RollBack(opened);
+        throw;
+    }
+    isOpen = true;
+}
+
+void Close() {
+    if (!isOpen) return;
+    CloseMovie();
+    StopInputThread();
+    CloseRows(ModuleCount);
+    ForgetInitFunctions();
+    isOpen = false;
+}
+
+bool IsOpen() { return isOpen; }
+
+}  // namespace GameLoop
