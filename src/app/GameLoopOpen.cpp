@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/GameLoopFrame.h"
+#include "core/Config.h"
 #include "core/Console.h"
 #include "core/Error.h"
 #include "core/GameLoop.h"
@@ -10,6 +11,7 @@
 #include "core/Music.h"
 #include "core/Render.h"
 #include "core/Sound.h"
+#include "game/MountainLoad.h"
 #include "overlay/GameLoopGui.h"
 #include "overlay/Image.h"
 #include "overlay/Overlay.h"
@@ -23,6 +25,8 @@ struct ModuleRow {
     void (*open)();
     void (*close)();
 };
+
+void LoadDefaultMountain();
 
 // The open order; Close runs the rows backwards.
 const ModuleRow Modules[] = {
@@ -39,10 +43,17 @@ const ModuleRow Modules[] = {
     {Image::Open, Image::Close},
     {Text::Open, Text::Close},
     {RunInitFunctions, nullptr},
+    {LoadDefaultMountain, Game::Clear},
 };
 constexpr int ModuleCount = sizeof(Modules) / sizeof(Modules[0]);
 
 bool isOpen = false;
+
+// The mountain the game starts on; its name is copied, as the load changes settings.
+void LoadDefaultMountain() {
+    const char* name = Config::GetString("DefaultMountain");
+    Game::LoadMountain(name != nullptr ? name : "");
+}
 
 void CloseRows(int count) {
     for (int i = count - 1; i >= 0; --i) {

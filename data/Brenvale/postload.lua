@@ -1,0 +1,2 @@
+-- Run once Brenvale has loaded, before the default weather.
+print("Welcome to Brenvale.")

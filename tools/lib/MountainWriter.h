@@ -1,0 +1,21 @@
+#pragma once
+// Writing mountain files for the demo data and the tests: the frame, then each section through the
+// writer its reader keeps beside it, all through a temporary file that replaces the target only
+// once every write succeeded.
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace MountainWriter {
+
+// Writes the frame to path, then lets writeSections write the sections in the file's order (it
+// returns false on a failed write). False with *reason when anything failed; the target is then
+// left as it was.
+bool Write(const std::string& path, const std::function<bool(FILE*)>& writeSections, std::string* reason);
+
+// A mountain with every section the game reads present and empty: the world of tests that bring
+// their own objects.
+bool WriteEmpty(const std::string& path, std::string* reason);
+
+}  // namespace MountainWriter
