@@ -26,8 +26,8 @@ using OverlayTest::IsDark;
 using OverlayTest::LitBox;
 using OverlayTest::OverlayWindow;
 using OverlayTest::Step;
-using RenderTest::PixelFromTop;
-using RenderTest::Rgba;
+using TestWindow::PixelFromTop;
+using TestWindow::Rgba;
 
 TEST_F(OverlayWindow, ConsoleShowsItsLinesOverAHalfDarkBand) {
     Console::HandleKey('`');

@@ -1,12 +1,18 @@
 // The pointer is the X server's, shared by every window on it: this test runs on the end-to-end
 // display, where no other test's window can take the pointer's motion.
-#include "app/GameLoopTestWindow.h"
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
 
+#include "app/GameLoopOpen.h"
+#include "app/Program.h"
 #include "core/Input.h"
 #include "core/ProgramState.h"
 #include "core/Timer.h"
+#include "support/TestWindow.h"
 
 namespace {
+
+using TestWindow::GameLoopWindow;
 
 // Pumps events until the input module has the mouse at (x, y), at most two seconds.
 bool PumpUntilMouseAt(float x, float y) {

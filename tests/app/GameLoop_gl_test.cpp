@@ -22,14 +22,13 @@
 #include "core/InputThread.h"
 #include "core/Render.h"
 #include "core/Timer.h"
-#include "platform/ProgDir.h"
-#include "support/GameRunner.h"
-#include "support/TestEnvironment.h"
-
-#include "app/GameLoopTestWindow.h"
+#include "support/TestWindow.h"
 
 namespace {
 
+using TestWindow::GameLoopWindow;
+using TestWindow::GetMatrix;
+using TestWindow::Viewport;
 
 TEST_F(GameLoopWindow, SplitScreenViewports) {
     GameLoop::Open();

@@ -5,19 +5,19 @@
 #include "core/Error.h"
 #include "core/Lua.h"
 #include "core/RenderSettings.h"
-#include "platform/ProgDir.h"
+#include "support/ProgramDirectory.h"
+#include "support/StderrCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+using TestEnvironment::ProgramDirectory;
 using TestEnvironment::ScopedChdir;
+using TestEnvironment::StderrCapture;
 using TestEnvironment::TempDir;
 
 namespace {
@@ -26,22 +26,7 @@ namespace {
 // while the object lives; the settings are closed again at its end.
 class ProgramTree {
 public:
-    ProgramTree() {
-        dir.Write("data/.keep", "");
-        const char* old = getenv("KESTRUNE_PROGDIR");
-        hadProgDir = old != nullptr;
-        if (hadProgDir) oldProgDir = old;
-        setenv("KESTRUNE_PROGDIR", dir.Path().c_str(), 1);
-        ProgDir::Reset();
-        inside = std::make_unique<ScopedChdir>(dir.Path());
-    }
-    ~ProgramTree() {
-        Config::Close();
-        inside.reset();
-        if (hadProgDir) setenv("KESTRUNE_PROGDIR", oldProgDir.c_str(), 1);
-        else unsetenv("KESTRUNE_PROGDIR");
-        ProgDir::Reset();
-    }
+    ~ProgramTree() { Config::Close(); }
 
     // Config::Open, then the console, so that its lines can be checked.
     void Open(const char* commandLine = "") {
@@ -57,10 +42,7 @@ public:
     std::string File(const std::string& name) const { return dir.File(name); }
 
 private:
-    TempDir dir;
-    std::unique_ptr<ScopedChdir> inside;
-    bool hadProgDir = false;
-    std::string oldProgDir;
+    ProgramDirectory dir{ProgramDirectory::WithData | ProgramDirectory::WorkingDirectory};
 };
 
 std::string StringOf(const char* name) {
@@ -152,9 +134,9 @@ TEST(ConfigOpen, DisableDetailMappingTurnsDetailMappingOffLast) {
 
 TEST(ConfigOpen, MissingFilesAreSkippedSilently) {
     ProgramTree tree;
-    testing::internal::CaptureStderr();
+    StderrCapture stderrCapture;
     Config::Open(nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(stderrCapture.Text(), "");
     EXPECT_EQ(StringOf("Language"), "en");
 }
 
@@ -163,9 +145,9 @@ TEST(ConfigOpen, ScriptErrorsAreReportedAndStartUpGoesOn) {
     tree.Write("data/preload.lua", "x = = 1");
     tree.Write("config.txt", "FromConfig = \"yes\"\n");
     tree.Write("startup.lua", "BeforeError = 1\nerror('startup broke')\nAfterError = 1\n");
-    testing::internal::CaptureStderr();
+    StderrCapture stderrCapture;
     Config::Open("FromCommandLine");
-    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string errors = stderrCapture.Text();
     EXPECT_NE(errors.find("preload.lua"), std::string::npos) << errors;
     EXPECT_NE(errors.find("startup broke"), std::string::npos) << errors;
     EXPECT_EQ(StringOf("FromConfig"), "yes");

@@ -1,5 +1,6 @@
 #include "core/Lua.h"
 
+#include "support/StderrCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+using TestEnvironment::StderrCapture;
 using TestEnvironment::TempDir;
 
 namespace {
@@ -177,14 +179,16 @@ TEST_F(LuaTest, ChunkErrorsGoToAlertAndTheStateGoesOn) {
 TEST_F(LuaTest, AlertFallsBackToStderrWhenMissingOrFailing) {
     Lua::PushNil();
     Lua::SetGlobal("_ALERT");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Lua::DoString("error('to stderr')"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("to stderr"), std::string::npos);
+    {
+        StderrCapture stderrCapture;
+        EXPECT_FALSE(Lua::DoString("error('to stderr')"));
+        EXPECT_NE(stderrCapture.Text().find("to stderr"), std::string::npos);
+    }
 
     Run("_ALERT = function(m) error('alert broke') end");
-    testing::internal::CaptureStderr();
+    StderrCapture stderrCapture;
     EXPECT_FALSE(Lua::DoString("error('original')"));
-    const std::string output = testing::internal::GetCapturedStderr();
+    const std::string output = stderrCapture.Text();
     EXPECT_NE(output.find("original"), std::string::npos) << output;
     EXPECT_NE(output.find("alert broke"), std::string::npos) << output;
     EXPECT_EQ(Lua::GetTop(), 0);

@@ -4,20 +4,20 @@
 #include "core/Input.h"
 #include "core/Lua.h"
 #include "core/Sound.h"
-#include "platform/ProgDir.h"
 #include "support/DiskAudio.h"
+#include "support/ProgramDirectory.h"
 #include "support/TestEnvironment.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <algorithm>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 using TestEnvironment::DiskAudio;
+using TestEnvironment::ProgramDirectory;
 using TestEnvironment::ScopedChdir;
 using TestEnvironment::TempDir;
 
@@ -234,8 +234,7 @@ TEST_F(MusicTest, PollMovesOnFromAMissingTrackEverySecond) {
 // Against the mixer with the generated tracks: the first track starts about a second after
 // the music leaves silence, and the next follows a second after it ends.
 TEST_F(MusicTest, PollStartsTracksAndTheNextAfterOneEnds) {
-    setenv("KESTRUNE_PROGDIR", TestEnvironment::BuildDir().c_str(), 1);
-    ProgDir::Reset();
+    ProgramDirectory program(ProgramDirectory::RunnableTree);
     OpenWithSound(0);
     Music::PlayNext();
     while (Music::GetCurrentTrack() > 6) Music::PlayNext();  // six tracks are generated
@@ -247,7 +246,6 @@ TEST_F(MusicTest, PollStartsTracksAndTheNextAfterOneEnds) {
     ASSERT_EQ(Sound::MusicState(), Sound::MusicStopped);
     Run(1100);
     EXPECT_NE(Music::GetCurrentTrack(), wanted) << "the next track follows";
-    ProgDir::Reset();
 }
 
 TEST_F(MusicTest, SoundClosedIgnoresTheKeys) {

@@ -4,8 +4,10 @@
 
 #include "core/Bitmap.h"
 #include "core/Config.h"
+#include "core/ConsoleOutput.h"
 #include "core/Psd.h"
-#include "RenderTestWindow.h"
+#include "core/Render.h"
+#include "support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,8 @@
 
 namespace {
 
-using RenderTest::GetInteger;
-using RenderTest::LastConsoleLine;
+using TestWindow::GetInteger;
+using TestWindow::LastConsoleLine;
 
 struct LevelSize {
     int width, height;
@@ -79,7 +81,7 @@ GLint TextureParameter(const Render::Texture& texture, GLenum name) {
     return value;
 }
 
-class Textures : public RenderTest::WindowInDirectory {
+class Textures : public TestWindow::WindowInDirectory {
 protected:
     // Writes an opaque width x height PSD image into the temporary directory.
     std::string WriteImage(const std::string& name, int width, int height, const PixelFunction& pixel) {

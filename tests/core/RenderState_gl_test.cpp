@@ -5,7 +5,8 @@
 #include "core/Bitmap.h"
 #include "core/ScreenCapture.h"
 #include "core/OGLTexture.h"
-#include "RenderTestWindow.h"
+#include "core/Render.h"
+#include "support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@
 
 namespace {
 
-using RenderTest::GetInteger;
-using RenderTest::IsEnabled;
+using TestWindow::GetInteger;
+using TestWindow::IsEnabled;
 
 struct Wanted {
     bool alphaTest;
@@ -25,16 +26,16 @@ struct Wanted {
     int texture;  // index into the fixture's textures; -1 for none
 };
 
-class StateCache : public RenderTest::Window {
+class StateCache : public TestWindow::Window {
 protected:
     void SetUp() override {
-        RenderTest::Window::SetUp();
+        TestWindow::Window::SetUp();
         for (auto& texture : textures) texture.reset(MakeTexture());
     }
     void TearDown() override {
         Render::SetTexture(nullptr);
         for (auto& texture : textures) texture.reset();
-        RenderTest::Window::TearDown();
+        TestWindow::Window::TearDown();
     }
 
     static Render::Texture* MakeTexture() {

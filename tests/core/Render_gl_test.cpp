@@ -7,9 +7,10 @@
 #include "core/Config.h"
 #include "core/ConsoleOutput.h"
 #include "core/Geometry.h"
-#include "RenderTestWindow.h"
+#include "support/TestWindow.h"
 
 #include <GL/glx.h>
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,10 +18,10 @@
 
 namespace {
 
-using RenderTest::GetInteger;
-using RenderTest::IsEnabled;
-using RenderTest::LastConsoleLine;
-using RenderTest::Window;
+using TestWindow::GetInteger;
+using TestWindow::IsEnabled;
+using TestWindow::LastConsoleLine;
+using TestWindow::Window;
 
 struct Size {
     unsigned width, height;
@@ -152,7 +153,7 @@ TEST(RenderOpen, AWindowSDLCannotOpenThrowsRenderErrorWithSDLsMessage) {
     const std::string previousDriver = driver != nullptr ? driver : "";
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    Render::SetModeIndex(RenderTest::VgaModeIndex);
+    Render::SetModeIndex(TestWindow::VgaModeIndex);
     Render::SetFullscreenFlag(true);
     std::string message;
     try {
@@ -179,14 +180,14 @@ TEST_F(Window, ClearFrameClearsColourAndDepthAndClearDepthOnlyDepth) {
     GLfloat depth = 0.0f;
     glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_NEAR(depth, 0.5f, 0.001f);
-    EXPECT_EQ(RenderTest::PixelFromTop(10, 10).b, 255);
+    EXPECT_EQ(TestWindow::PixelFromTop(10, 10).b, 255);
 
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClearDepth(1.0);
     Render::ClearDepth();
     glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_NEAR(depth, 1.0f, 0.001f);
-    RenderTest::Rgba colour = RenderTest::PixelFromTop(10, 10);
+    TestWindow::Rgba colour = TestWindow::PixelFromTop(10, 10);
     EXPECT_EQ(colour.r, 0);
     EXPECT_EQ(colour.b, 255);
 }

@@ -6,7 +6,9 @@
 #include "core/Config.h"
 #include "core/Psd.h"
 #include "core/OGLTexture.h"
-#include "RenderTestWindow.h"
+#include "core/Render.h"
+#include "core/RenderState.h"
+#include "support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +22,8 @@
 
 namespace {
 
-using RenderTest::PixelFromTop;
-using RenderTest::Rgba;
+using TestWindow::PixelFromTop;
+using TestWindow::Rgba;
 
 const uint32_t Red = 0xff0000ffu, Green = 0x00ff00ffu, Blue = 0x0000ffffu, White = 0xffffffffu;
 
@@ -61,7 +63,7 @@ std::unique_ptr<Render::Texture> QuadrantTexture() {
     return std::unique_ptr<Render::Texture>(Render::NewTextureFromBitmap(&bitmap, false, false, false, false));
 }
 
-class Screen : public RenderTest::Window, public ::testing::WithParamInterface<std::pair<int, int>> {
+class Screen : public TestWindow::Window, public ::testing::WithParamInterface<std::pair<int, int>> {
 protected:
     void SetUp() override {
         OpenWindow(GetParam().first, GetParam().second);
@@ -115,9 +117,9 @@ TEST_P(Screen, FillScreenBlendsByAlphaOverTheWholeScreen) {
             EXPECT_NEAR(pixel.g, c.expectedGreen, 1) << std::hex << c.colour;
         }
     }
-    EXPECT_FALSE(RenderTest::IsEnabled(GL_BLEND));
-    EXPECT_FALSE(RenderTest::IsEnabled(GL_TEXTURE_2D));
-    EXPECT_FALSE(RenderTest::IsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(TestWindow::IsEnabled(GL_BLEND));
+    EXPECT_FALSE(TestWindow::IsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(TestWindow::IsEnabled(GL_DEPTH_TEST));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, Screen, ::testing::Values(std::pair{640, 480}, std::pair{1024, 768}));
@@ -149,7 +151,7 @@ TexCoordRange BlitTexCoords(int width, int height, Render::Texture* texture, int
     return range;
 }
 
-class Blits : public RenderTest::Window {};
+class Blits : public TestWindow::Window {};
 
 TEST_F(Blits, MapTexelsByOffsetAndScale) {
     std::unique_ptr<Render::Texture> texture = QuadrantTexture();
@@ -209,7 +211,7 @@ TEST_F(Blits, OverlaySpaceMapsItsCornersOntoTheViewportAndPopRestoresBothMatrice
     }
 
     Render::PopOverlaySpace();
-    EXPECT_EQ(RenderTest::GetInteger(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_EQ(TestWindow::GetInteger(GL_MATRIX_MODE), GL_MODELVIEW);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     for (int i = 0; i < 16; ++i) {
@@ -247,7 +249,7 @@ std::vector<uint8_t> ReadFrame() {
     return frame;
 }
 
-class Capture : public RenderTest::WindowInDirectory {
+class Capture : public TestWindow::WindowInDirectory {
 protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(directory.File(name)); }
 };

@@ -2,8 +2,8 @@
 
 #include "core/Config.h"
 #include "core/ConsoleOutput.h"
-#include "platform/ProgDir.h"
 #include "support/DiskAudio.h"
+#include "support/ProgramDirectory.h"
 #include "support/TestEnvironment.h"
 #include "tools/lib/Wav.h"
 
@@ -21,6 +21,7 @@
 using TestEnvironment::DiskAudio;
 using TestEnvironment::MixCapture;
 using TestEnvironment::Peak;
+using TestEnvironment::ProgramDirectory;
 using TestEnvironment::ScopedChdir;
 using TestEnvironment::TempDir;
 
@@ -48,12 +49,10 @@ void WaitForBytes(const DiskAudio& audio, long bytes) {
 }
 
 // The sound module open on the disk driver, in a working directory holding test sounds, with
-// the runnable tree of the build as the program directory (for the generated music).
+// a runnable tree of the build as the program directory (for the generated music).
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("KESTRUNE_PROGDIR", TestEnvironment::BuildDir().c_str(), 1);
-        ProgDir::Reset();
         WriteTone(dir.File("tone.wav"), 0.05);
         Config::SetBool("Sound", true);
         Config::SetString("MasterVolume", nullptr);
@@ -66,8 +65,8 @@ protected:
     void TearDown() override {
         Sound::Close();
         audio.reset();
-        ProgDir::Reset();
     }
+    ProgramDirectory program{ProgramDirectory::RunnableTree};
     TempDir dir;
     ScopedChdir inside{dir.Path()};
     std::unique_ptr<DiskAudio> audio;

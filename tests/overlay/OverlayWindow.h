@@ -13,7 +13,7 @@
 #include "core/GameLoop.h"
 #include "core/Input.h"
 #include "core/Lua.h"
-#include "core/RenderTestWindow.h"
+#include "core/Render.h"
 #include "core/ScreenCapture.h"
 #include "gamegui/GG_File.h"
 #include "overlay/FakePlayer.h"
@@ -21,11 +21,12 @@
 #include "overlay/Image.h"
 #include "overlay/Overlay.h"
 #include "overlay/Text.h"
+#include "support/TestWindow.h"
 
 namespace OverlayTest {
 
-using RenderTest::PixelFromTop;
-using RenderTest::Rgba;
+using TestWindow::PixelFromTop;
+using TestWindow::Rgba;
 
 // A full-screen red polygon at 30 % opacity, held.
 inline const char FadeMovie[] =
@@ -89,7 +90,7 @@ inline void CopyFile(const std::string& from, const std::string& to) {
 }
 
 // The game's GUI data in the window's directory, the GUI instance and the overlay modules open.
-class OverlayWindow : public RenderTest::WindowInDirectory {
+class OverlayWindow : public TestWindow::WindowInDirectory {
 protected:
     void SetUp() override {
         WindowInDirectory::SetUp();
@@ -135,7 +136,7 @@ protected:
         return LitBox();
     }
 
-    static std::string LastConsoleLine() { return RenderTest::LastConsoleLine(); }
+    static std::string LastConsoleLine() { return TestWindow::LastConsoleLine(); }
 
     PlayerPool pool;
 };

@@ -25,10 +25,10 @@
 #include "core/Lua.h"
 #include "core/Music.h"
 #include "overlay/OverlayWindow.h"
-#include "core/RenderTestWindow.h"
 #include "core/ScreenCapture.h"
 #include "core/Sound.h"
 #include "core/OGLTexture.h"
+#include "core/RenderState.h"
 #include "core/Timer.h"
 #include "core/View.h"
 #include "gamegui/GG_File.h"
@@ -36,6 +36,7 @@
 #include "overlay/FakePlayer.h"
 #include "overlay/Image.h"
 #include "overlay/Text.h"
+#include "support/TestWindow.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ using OverlayTest::CopyFile;
 using OverlayTest::LitBox;
 using OverlayTest::OverlayWindow;
 using OverlayTest::Step;
-using RenderTest::PixelFromTop;
-using RenderTest::Rgba;
+using TestWindow::PixelFromTop;
+using TestWindow::Rgba;
 
 TEST_F(OverlayWindow, SlotsDrawInKeyOrder) {
     std::vector<PlayCall> log;
@@ -122,7 +123,7 @@ TEST_F(OverlayWindow, AnEndedToEndMovieIsReleasedAndOthersStay) {
 TEST_F(OverlayWindow, MoviesDrawWithTheAlphaTestOff) {
     Render::EnableAlphaTest();
     Render::ApplyState();
-    ASSERT_TRUE(RenderTest::IsEnabled(GL_ALPHA_TEST));
+    ASSERT_TRUE(TestWindow::IsEnabled(GL_ALPHA_TEST));
     int handle = Overlay::PlayMovie("fade.ggm", 0, GG_PLAYMODE_HANG);
     ASSERT_NE(Overlay::GetPlayer(handle), nullptr);
     Overlay::Render();
@@ -144,12 +145,12 @@ TEST_F(OverlayWindow, TheRenderStateCacheKnowsWhatTheOverlayChanged) {
         Render::SetTexture(texture.get());
         Render::DisableAdditiveBlend();
         Render::ApplyState();
-        EXPECT_FALSE(RenderTest::IsEnabled(GL_BLEND)) << "the overlay's blending was left on behind the cache";
-        EXPECT_TRUE(RenderTest::IsEnabled(GL_TEXTURE_2D));
-        EXPECT_EQ(static_cast<GLuint>(RenderTest::GetInteger(GL_TEXTURE_BINDING_2D)), texture->GetName());
+        EXPECT_FALSE(TestWindow::IsEnabled(GL_BLEND)) << "the overlay's blending was left on behind the cache";
+        EXPECT_TRUE(TestWindow::IsEnabled(GL_TEXTURE_2D));
+        EXPECT_EQ(static_cast<GLuint>(TestWindow::GetInteger(GL_TEXTURE_BINDING_2D)), texture->GetName());
         Render::SetTexture(nullptr);
         Render::ApplyState();
-        EXPECT_FALSE(RenderTest::IsEnabled(GL_TEXTURE_2D));
+        EXPECT_FALSE(TestWindow::IsEnabled(GL_TEXTURE_2D));
     }
     Render::ForgetDestroyedTexture(texture.get());
 }

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/Timer.h"
+#include "support/ProgramDirectory.h"
 
 extern char** environ;
 
@@ -20,38 +21,6 @@ namespace fs = std::filesystem;
 
 namespace TestEnvironment {
 namespace {
-
-// What a run leaves in the build's own tree, never copied so every test starts clean.
-const char* const RunOutputs[] = {"config.txt", "config.tmp", "PlayerData", "Recordings", "files-used.txt",
-                                  "gamegui.log"};
-
-bool IsRunOutput(const fs::path& name) {
-    for (const char* output : RunOutputs) {
-        if (name == output) return true;
-    }
-    return false;
-}
-
-// Hard links cost nothing and are safe: the game replaces the files it saves by renaming, and
-// the files it appends to are never taken over. Another file system gets copies.
-void LinkOrCopyFile(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::create_hard_link(from, to, error);
-    if (error) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-}
-
-void LinkTree(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to);
-    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-        if (IsRunOutput(entry.path().filename())) continue;
-        fs::path target = to / entry.path().filename();
-        if (entry.is_directory()) {
-            LinkTree(entry.path(), target);
-        } else {
-            LinkOrCopyFile(entry.path(), target);
-        }
-    }
-}
 
 std::string Slurp(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -83,15 +52,6 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 }  // namespace
 
-void LinkRunnableTree(const std::string& target) {
-    const fs::path build = BuildDir();
-    fs::create_directories(target);
-    LinkOrCopyFile(build / "kestrune", fs::path(target) / "kestrune");
-    for (const char* directory : {"data", "musicsogg", "musicsmod", "musicsxm"}) {
-        if (fs::is_directory(build / directory)) LinkTree(build / directory, fs::path(target) / directory);
-    }
-}
-
 GameRunner::GameRunner() {
     static int runnerCount = 0;
     progDir = root.File("prog");
@@ -114,10 +74,7 @@ GameRunner::~GameRunner() {
 std::string GameRunner::File(const std::string& relative) const { return progDir + "/" + relative; }
 
 void GameRunner::WriteFile(const std::string& relative, const std::string& text) const {
-    fs::path file = File(relative);
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << text;
+    ReplaceFile(File(relative), text);
 }
 
 std::string GameRunner::ReadFile(const std::string& relative) const { return Slurp(File(relative)); }

@@ -15,14 +15,10 @@
 
 namespace TestEnvironment {
 
-// Makes target a runnable tree like the build's: kestrune, data/ and the music folders beside it
-// (hard links where the file system allows, else copies), without the files a run writes there
-// (config.txt, files-used.txt, PlayerData/ and the like).
-void LinkRunnableTree(const std::string& target);
-
 class GameRunner {
 public:
-    // Makes a runnable tree (LinkRunnableTree) in a fresh temporary directory.
+    // Makes a runnable tree (LinkRunnableTree, support/ProgramDirectory.h) in a fresh temporary
+    // directory.
     GameRunner();
     // Kills the game if it still runs; removes the copy.
     ~GameRunner();
@@ -33,7 +29,8 @@ public:
     const std::string& ProgDir() const { return progDir; }
     // ProgDir() + "/" + relative.
     std::string File(const std::string& relative) const;
-    // Writes a file of the tree, such as "startup.lua" or "config.txt", creating directories.
+    // Writes a file of the tree, such as "startup.lua" or "config.txt", creating directories. The
+    // file is replaced, so one linked from the build tree is left as it was there.
     void WriteFile(const std::string& relative, const std::string& text) const;
     // The whole content of a file of the tree; empty when it is missing.
     std::string ReadFile(const std::string& relative) const;

@@ -33,6 +33,17 @@ struct TestProcessEnvironment {
 std::string BuildDir() { return KESTRUNE_BUILD_DIR; }
 std::string OutputDir() { return KESTRUNE_TEST_OUTPUT; }
 
+void ReplaceFile(const std::string& path, const std::string& text) {
+    const fs::path file = path;
+    fs::create_directories(file.parent_path());
+    const fs::path fresh = path + ".new";
+    {
+        std::ofstream out(fresh, std::ios::binary);
+        out << text;
+    }
+    fs::rename(fresh, file);
+}
+
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "kestrune-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -46,12 +57,7 @@ TempDir::~TempDir() {
 
 std::string TempDir::File(const std::string& name) const { return path + "/" + name; }
 
-void TempDir::Write(const std::string& name, const std::string& text) const {
-    fs::path file = File(name);
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
+void TempDir::Write(const std::string& name, const std::string& text) const { ReplaceFile(File(name), text); }
 
 std::string TempDir::Read(const std::string& name) const {
     std::ifstream in(File(name), std::ios::binary);

@@ -10,6 +10,10 @@ std::string BuildDir();
 // Where images written for people to look at go.
 std::string OutputDir();
 
+// Writes text to path, creating parent directories, as a new file renamed over any old one: a
+// file hard-linked from another tree is replaced, never written through.
+void ReplaceFile(const std::string& path, const std::string& text);
+
 // A fresh directory under the system's temporary directory, removed with everything in it
 // when the object goes out of scope.
 class TempDir {
@@ -22,7 +26,7 @@ public:
     const std::string& Path() const { return path; }
     // Path() + "/" + name.
     std::string File(const std::string& name) const;
-    // Writes text to File(name), creating parent directories.
+    // ReplaceFile(File(name), text).
     void Write(const std::string& name, const std::string& text) const;
     // The whole content of File(name); empty when it is missing.
     std::string Read(const std::string& name) const;
