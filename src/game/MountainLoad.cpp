@@ -187,11 +187,11 @@ void DrawLoadingScreen(int elapsed) {
 
 void UpdateLoadingScreenUnforced() { UpdateLoadingScreen(false); }
 
-// The terrain's section readers report their progress to the loading screen.
-void ConnectLoadProgress() { LoadProgress::SetHandler(UpdateLoadingScreenUnforced); }
 const bool progressConnected = (GameLoop::RegisterInitFunction(ConnectLoadProgress), true);
 
 }  // namespace
+
+void ConnectLoadProgress() { LoadProgress::SetHandler(UpdateLoadingScreenUnforced); }
 
 void LoadMountain(const char* name) {
     CheckFunctionLists();

@@ -22,5 +22,8 @@ void SetLoadingCaption(const char* caption);
 // Redraws the loading screen when forced or when 100 ms have passed since the last redraw;
 // nothing outside a load. Long load steps call it (unforced) as they progress.
 void UpdateLoadingScreen(bool force);
+// Points the terrain's loading-progress seam at UpdateLoadingScreen (unforced); an init function
+// calls it at start-up.
+void ConnectLoadProgress();
 
 }  // namespace Game

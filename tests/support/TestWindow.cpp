@@ -13,6 +13,7 @@
 #include "core/Render.h"
 #include "core/RenderSettings.h"
 #include "core/Utility.h"
+#include "support/FixtureMountain.h"
 
 namespace TestWindow {
 
@@ -81,8 +82,11 @@ std::vector<std::vector<float>> GameLoopWindow::hookModelviews;
 
 void GameLoopWindow::SetUp() {
     ASSERT_NO_FATAL_FAILURE(StartVideo());
-    // SDL_mixer cannot reopen in one process.
-    const std::string settings = "Fullscreen=0 OGLModeIndex=" + std::to_string(VgaModeIndex) + " Sound=0";
+    // The loaders that register themselves are gone after ResetInitFunctions: the loop loads a
+    // mountain of empty sections. SDL_mixer cannot reopen in one process.
+    ASSERT_NO_FATAL_FAILURE(TestEnvironment::WriteEmptyMountain(directory.Path()));
+    const std::string settings = "Fullscreen=0 OGLModeIndex=" + std::to_string(VgaModeIndex) +
+                                 " Sound=0 DefaultMountain=" + TestEnvironment::FixtureMountainName;
     OpenSettings(settings.c_str());
     GameLoop::ResetInitFunctions();
     ClearRecords();
