@@ -14,8 +14,10 @@ namespace {
 
 const char MountainName[] = "Brenvale";
 
-bool WriteBrenvale(FILE*) {
-    // Brenvale's sections join here, in the file's order
+bool WriteBrenvale(FILE* file) {
+    // the topography and the terrain coverage join here
+    if (!MountainWriter::WriteNoModelsOrObjects(file)) return false;
+    // Brenvale's other sections join here, in the file's order
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/ScreenCapture.h"
 #include "overlay/GameLoopGui.h"
 #include "overlay/Text.h"
+#include "world/Model.h"
 
 namespace GameLoop {
 namespace {
@@ -88,7 +89,9 @@ void DrawViewerLocation(const vec3& position) {
 
 RenderCounters ReadRenderCounters() {
     RenderCounters counters{};
-    // the object store's, the terrain mesh's and the surface cache's counters join here
+    counters.modelTexels = Model::GetTexelCount();
+    counters.modelTriangles = Model::GetTriangleCount();
+    // the terrain mesh's and the surface cache's counters join here
     return counters;
 }
 

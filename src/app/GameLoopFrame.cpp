@@ -27,6 +27,8 @@
 #include "core/Utility.h"
 #include "core/View.h"
 #include "overlay/Overlay.h"
+#include "world/Model.h"
+#include "world/Object.h"
 
 namespace GameLoop {
 namespace {
@@ -46,7 +48,9 @@ using TickStep = void (*)(const InputSample& s);
 // The game work of a tick, in order, after the recorder (while recording).
 const std::initializer_list<TickStep> TickSteps = {
     Music::Tick,
-    // the UI, game, object, particle, cloud and surface updates join here
+    // the UI and game updates join here
+    Model::UpdateObjects,
+    // the particle, cloud and surface updates join here
     Overlay::Update,
 };
 
@@ -56,10 +60,12 @@ const std::initializer_list<ViewStep> ViewPreparation = {
     // the terrain's level-of-detail update joins here
 };
 const std::initializer_list<ViewStep> FarPassSteps = {
-    // the sky, the terrain and the objects join here
+    // the sky and the terrain join here
+    [](View& view, int) { Model::RenderObjects(view); },
 };
 const std::initializer_list<ViewStep> NearPassSteps = {
-    // the terrain and the objects join here
+    // the terrain joins here
+    [](View& view, int) { Model::RenderObjects(view); },
 };
 const std::initializer_list<ViewStep> SceneEffectSteps = {
     // boarder shadows, particles and snow join here
@@ -148,12 +154,21 @@ Rect ViewportRect(int players, int player, int w, int h) {
     }
 }
 
-// The camera's forward, up and position: the default pose, along x from the origin.
-// (the camera object's axes and location join here)
+// The camera's forward, up and position: the camera object's X and Y axes and location, else
+// the default pose along x from the origin. Unusable axes fall back together, an unusable
+// location on its own.
 void CameraPose(vec3* direction, vec3* up, vec3* position) {
     *direction = XAxis;
     *up = YAxis;
     *position = ZeroVector;
+    const MOriented* camera = GetCameraObject();
+    if (camera == nullptr) return;
+    const matrix33& axes = camera->matrix.R;
+    if (!vec3::IsOutOfRange(axes.X) && !vec3::IsOutOfRange(axes.Y)) {
+        *direction = axes.X;
+        *up = axes.Y;
+    }
+    if (!vec3::IsOutOfRange(camera->GetLocation())) *position = camera->GetLocation();
 }
 
 // The view's half-angle tangents, read from its side planes so the projection matches them.

@@ -16,6 +16,7 @@
 #include "overlay/Image.h"
 #include "overlay/Overlay.h"
 #include "overlay/Text.h"
+#include "world/Model.h"
 
 namespace GameLoop {
 namespace {
@@ -39,6 +40,7 @@ const ModuleRow Modules[] = {
     {CreateGUI, ReleaseGUI},
     {RunPreIntro, nullptr},
     {StartInputThread, StopInputThread},
+    {Model::Open, Model::Close},
     {Overlay::Open, Overlay::Close},
     {Image::Open, Image::Close},
     {Text::Open, Text::Close},

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/ConsoleOutput.h"
+#include "core/Utility.h"
 #include "platform/ProgDir.h"
 
 #include <SDL.h>
@@ -53,12 +54,6 @@ void ApplyEffectsVolume() {
 void ApplyMusicVolume() { Mix_VolumeMusic(UnderMaster(musicVolume)); }
 
 bool IsChannelHandle(SoundHandle handle) { return opened && handle >= 1 && handle <= MixerChannels; }
-
-// Effects are files of the data directory, named plainly; names can come from scripts, so
-// nothing that leads elsewhere is opened.
-bool IsPlainName(const char* name) {
-    return name[0] != '\0' && strpbrk(name, "/\\") == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
-}
 
 Mix_Chunk* CachedOrLoaded(const char* name) {
     for (auto sample = cache.rbegin(); sample != cache.rend(); ++sample)
@@ -123,7 +118,9 @@ bool IsOpen() { return opened; }
 
 SoundHandle Play(const char* name, const SoundParams& params) {
     if (!opened) return 0;
-    if (!IsPlainName(name)) {
+    // Effects are files of the data directory, named plainly; names can come from scripts, so
+    // nothing that leads elsewhere is opened.
+    if (!Utility::IsPlainName(name)) {
         Console::Printf("Sound '%s' is not a file name of the data directory.", name);
         return 0;
     }

@@ -1,7 +1,9 @@
 #include "core/Utility.h"
 
 #include "core/Lua.h"
+#include "formats/Assert.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +126,39 @@ NameListNode* SortNameList(NameListNode* head) {
     NameListNode* second = slow->next;
     slow->next = nullptr;
     return MergeByName(SortNameList(head), SortNameList(second));
+}
+
+bool ReadTextLine(FILE* file, char* out, size_t size) {
+    KESTRUNE_ASSERT(size > 0, "ReadTextLine needs room for the terminator at least");
+    size_t length = 0;  // of the whole line, without its line feed
+    bool endsInReturn = false;
+    int c;
+    while ((c = fgetc(file)) != EOF && c != '\n') {
+        if (length < size - 1) out[length] = static_cast<char>(c);
+        ++length;
+        endsInReturn = c == '\r';
+    }
+    if (endsInReturn) --length;
+    out[std::min(length, size - 1)] = '\0';
+    return length <= size - 1;
+}
+
+bool WriteTextLine(FILE* file, const char* text) {
+    if (strpbrk(text, "\r\n") != nullptr) return false;
+    return fputs(text, file) != EOF && fputc('\n', file) != EOF;
+}
+
+bool IsPlainName(const char* name) {
+    return name[0] != '\0' && strpbrk(name, "/\\") == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+long BytesLeft(FILE* file) {
+    if (ReadPastEnd(file)) return 0;
+    long here = ftell(file);
+    if (here < 0 || fseek(file, 0, SEEK_END) != 0) return 0;
+    long end = ftell(file);
+    if (fseek(file, here, SEEK_SET) != 0 || end < here) return 0;
+    return end - here;
 }
 
 float RandomFloat(float lo, float hi) {

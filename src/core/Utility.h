@@ -1,8 +1,9 @@
 #pragma once
 // Small services every module uses: data files under the mountain prefix with the
-// "files-used.txt" log, string helpers, name-list sorting, random numbers and the colour
-// conversions behind the Lua function ARGB. The byte-order readers and writers that go with
-// the files sit a layer below, shared with the GUI library (formats/ByteOrder.h).
+// "files-used.txt" log, text lines and plain names in data files, string helpers, name-list
+// sorting, random numbers and the colour conversions behind the Lua function ARGB. The byte-order
+// readers and writers that go with the files sit a layer below, shared with the GUI library
+// (formats/ByteOrder.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,25 @@ struct NameListNode {
 };
 // Merge-sorts a singly linked list by name (case-insensitive, ascending); returns the new head.
 NameListNode* SortNameList(NameListNode* head);
+
+// --- Text lines and names in data files -----------------------------------------
+
+// Reads one line through its line feed into out (size > 0): at most size - 1 characters and the
+// terminator, without the line feed and a carriage return before it. A longer line is read to
+// its end all the same, so the fields after it stay in place, and gives false (out then holds
+// its first size - 1 characters). A line cut short by the end of the file keeps what it has and
+// leaves ReadPastEnd set.
+bool ReadTextLine(FILE* file, char* out, size_t size);
+// Writes text and a line feed; false when text holds a line feed or a carriage return (it would
+// not read back as the same line) or a write failed.
+bool WriteTextLine(FILE* file, const char* text);
+// True for a name that stays in the directory it is looked up in: not empty, not "." or "..",
+// without "/" or a backslash anywhere (so without a leading "/" either). Names read from data
+// files and scripts are checked with it before they are opened.
+bool IsPlainName(const char* name);
+// Bytes from the file's position to its end, for checking a count before allocating by it; 0
+// after a read past the end or when the file cannot seek. The position stays where it was.
+long BytesLeft(FILE* file);
 
 // --- Random numbers ----------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "overlay/GameLoopGui.h"
 #include "overlay/Overlay.h"
 #include "terrain/LoadProgress.h"
+#include "world/Model.h"
 
 namespace Game {
 namespace {
@@ -124,6 +125,17 @@ void ReadCoverage(Load& load) {
     cache.Commit();
 }
 
+void ReadModelTables(Load& load) {
+    Caption("models_caption", "models");
+    Model::LoadGModels(load.file.get(), load.mountainName.c_str());
+    Model::LoadSModels(load.file.get(), load.mountainName.c_str());
+}
+
+void ReadObjects(Load& load) {
+    Caption("objects_caption", "objects");
+    Model::Load(load.file.get(), load.mountainName.c_str());
+}
+
 void CloseMountainFile(Load& load) { load.file.reset(); }
 
 void RunMountainInitFunctions(Load&) { RunInitFunctions(); }
@@ -148,7 +160,9 @@ const LoadStep LoadSteps[] = {
     ReadHeader,
     // the topography joins here, under the caption "topography", with "ShowCheckCode"
     ReadCoverage,
-    // the model tables, the objects and the regions join here, each under its caption
+    ReadModelTables,
+    ReadObjects,
+    // the regions join here, under the caption "regions"
     CloseMountainFile,
     RunMountainPostLoadFunctions,
     // the run texts, each player's first run, the run start and the high scores join here
@@ -171,7 +185,8 @@ using ClearStep = void (*)();
 const ClearStep ClearSteps[] = {
     // the players' saves join here
     RunClearFunctions,
-    // the mode handlers' MountainCleared, the boarders' table and the modules' Clears join here
+    // the mode handlers' MountainCleared, the boarders' table and the terrain modules' Clears join here
+    Model::Clear,
     Overlay::Clear,
     ClearRunState,
 };

@@ -92,6 +92,67 @@ TEST_F(UtilityFiles, ByteOrderRoundTripAndReadsPastTheEnd) {
     EXPECT_TRUE(Utility::ReadPastEnd(in.get())) << "the flag is sticky";
 }
 
+TEST_F(UtilityFiles, TextLinesReadToTheirLineFeedWithoutCarriageReturns) {
+    const std::string longest(9, 'n');  // fills a 10-byte buffer with its terminator
+    dir.Write("lines.txt", longest + "\n" + longest + "n\nwindows\r\n" + longest + "\r\n\nlast");
+    Utility::FilePtr in(fopen(dir.File("lines.txt").c_str(), "rb"));
+    struct Line {
+        const char* text;
+        bool fits;
+    };
+    const Line lines[] = {
+        {"nnnnnnnnn", true},   // the longest that fits, whole
+        {"nnnnnnnnn", false},  // one more: refused, its start kept, its end passed over
+        {"windows", true},
+        {"nnnnnnnnn", true},  // the carriage return takes no room
+        {"", true},
+        {"last", true},  // cut short by the end of the file
+    };
+    for (const Line& line : lines) {
+        char text[10];
+        EXPECT_EQ(Utility::ReadTextLine(in.get(), text, sizeof text), line.fits) << line.text;
+        EXPECT_STREQ(text, line.text);
+    }
+    EXPECT_TRUE(Utility::ReadPastEnd(in.get()));
+}
+
+TEST_F(UtilityFiles, WrittenTextLinesReadBackAndLineBreaksAreRefused) {
+    {
+        Utility::FilePtr out(fopen(dir.File("lines.txt").c_str(), "wb"));
+        EXPECT_TRUE(Utility::WriteTextLine(out.get(), "pine.psd"));
+        EXPECT_TRUE(Utility::WriteTextLine(out.get(), ""));
+        EXPECT_FALSE(Utility::WriteTextLine(out.get(), "two\nlines"));
+        EXPECT_FALSE(Utility::WriteTextLine(out.get(), "return\r"));
+    }
+    EXPECT_EQ(dir.Read("lines.txt"), "pine.psd\n\n");
+}
+
+TEST_F(UtilityFiles, BytesLeftCountsToTheEndAndKeepsThePosition) {
+    dir.Write("six.bin", "abcdef");
+    Utility::FilePtr in(fopen(dir.File("six.bin").c_str(), "rb"));
+    EXPECT_EQ(Utility::BytesLeft(in.get()), 6);
+    EXPECT_EQ(fgetc(in.get()), 'a');
+    EXPECT_EQ(Utility::BytesLeft(in.get()), 5);
+    EXPECT_EQ(fgetc(in.get()), 'b');
+    Utility::ReadU32LE(in.get());
+    Utility::ReadU32LE(in.get());
+    EXPECT_TRUE(Utility::ReadPastEnd(in.get()));
+    EXPECT_EQ(Utility::BytesLeft(in.get()), 0);
+    EXPECT_TRUE(Utility::ReadPastEnd(in.get())) << "asking does not clear the flag";
+}
+
+TEST(UtilityStrings, PlainNamesStayInTheirDirectory) {
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"pine.psd", true}, {"..pine", true},     {"", false},           {".", false},          {"..", false},
+        {"/pine", false},   {"trees/pine", false}, {"..\\pine", false}, {"../pine.psd", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utility::IsPlainName(c.name), c.plain) << c.name;
+}
+
 TEST(UtilityBuffers, PutAndGetRoundTrip) {
     uint8_t buffer[10] = {};
     int pos = 0;

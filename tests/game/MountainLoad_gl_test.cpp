@@ -166,16 +166,16 @@ void ReadStepCaption() {
 TEST_F(MountainLoad, CaptionsComeFromTheLanguageOrTheirFallback) {
     ASSERT_NO_FATAL_FAILURE(TestEnvironment::WriteEmptyMountain(directory.Path(), "Captioned"));
     GameLoop::PreloadMovie("loading_message.ggm");
-    Game::RegisterPostLoadFunction(ReadStepCaption);  // after the coverage's caption
+    Game::RegisterPostLoadFunction(ReadStepCaption);  // after the objects' caption
 
     Game::LoadMountain("Captioned");
-    EXPECT_EQ(captionDuringLoad, "terrain coverage");
+    EXPECT_EQ(captionDuringLoad, "objects");
     Game::Clear();
 
-    ASSERT_TRUE(Lua::DoString("text = { xx = { ui = { terrain_coverage_caption = 'couverture' } } }"));
+    ASSERT_TRUE(Lua::DoString("text = { xx = { ui = { objects_caption = 'objets' } } }"));
     Config::SetString("Language", "xx");
     Game::LoadMountain("Captioned");
-    EXPECT_EQ(captionDuringLoad, "couverture");
+    EXPECT_EQ(captionDuringLoad, "objets");
     Config::SetString("Language", "en");
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/SafeFile.h"
 #include "game/MountainFile.h"
+#include "world/Model.h"
 
 namespace MountainWriter {
 
@@ -16,11 +17,17 @@ bool Write(const std::string& path, const std::function<bool(FILE*)>& writeSecti
 bool WriteEmpty(const std::string& path, std::string* reason) {
     return Write(
         path,
-        [](FILE*) {
-            // each section's empty form joins here, in the file's order
+        [](FILE* file) {
+            // the topography's and the terrain coverage's empty forms join here
+            if (!WriteNoModelsOrObjects(file)) return false;
+            // the regions' empty form joins here
             return true;
         },
         reason);
+}
+
+bool WriteNoModelsOrObjects(FILE* file) {
+    return Model::WriteGModels(file, {}) && Model::WriteSModelCount(file, 0) && Model::WriteObjectCount(file, 0);
 }
 
 }  // namespace MountainWriter

@@ -18,4 +18,8 @@ bool Write(const std::string& path, const std::function<bool(FILE*)>& writeSecti
 // their own objects.
 bool WriteEmpty(const std::string& path, std::string* reason);
 
+// The models section with both tables empty and the objects section without records: a mountain
+// without objects.
+bool WriteNoModelsOrObjects(FILE* file);
+
 }  // namespace MountainWriter
