@@ -1,9 +1,12 @@
 // Objects in the game loop's frame: a visual in front of the camera object shows in the scene and
-// moves across it as the camera object moves.
+// moves across it as the camera object moves; models see their transform in GL and in the view
+// alike; unusable camera axes fall back.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "core/RenderState.h"
 #include "core/View.h"
@@ -88,6 +91,64 @@ TEST_F(ObjectsOnScreen, AnObjectBeforeTheCameraShowsAndMovesAsTheCameraMoves) {
     ASSERT_NO_FATAL_FAILURE(DrawFrame());
     float x, y;
     EXPECT_FALSE(FindColoured(Red, 40, &x, &y)) << "behind the camera";
+}
+
+// Notes, as it is drawn, the GL modelview matrix and the view's transform it is handed.
+class Probe : public GModel {
+public:
+    void Render(View& view, int) override {
+        gl = TestWindow::GetMatrix(GL_MODELVIEW_MATRIX);
+        viewTransform = view.worldToCamera;
+        ++renders;
+    }
+    std::vector<float> gl;
+    matrix viewTransform;
+    int renders = 0;
+};
+
+// An object with a location only.
+class Spot : public MObject {
+public:
+    Spot(const vec3& location, GModel* model) : location(location) { visual = model; }
+    const vec3& GetLocation() const override { return location; }
+    void SetLocation(const vec3& l) override { location = l; }
+    void Update(const InputSample&) override {}
+    vec3 location;
+};
+
+TEST_F(ObjectsOnScreen, AVisualSeesTheSameModelToCameraTransformInGlAndInTheView) {
+    Probe plain, turned;
+    Model::AddStaticObject(new Spot(Eye + vec3{Depth, 0, 3}, &plain));
+    auto* post = new Post(Eye + vec3{Depth, 0, -3}, &turned);
+    post->matrix.R = matrix33::FromTwoColumns({0, 0, -1}, YAxis);  // a heading of 90
+    Model::AddStaticObject(post);
+    PlaceCamera(Eye, {1, 0, 0.2f});
+    ASSERT_NO_FATAL_FAILURE(DrawFrame());
+    for (const Probe* probe : {&plain, &turned}) {
+        ASSERT_GT(probe->renders, 0);
+        for (const vec3& p : {vec3{0, 0, 0}, vec3{1, 2, 3}}) {
+            const std::vector<float>& m = probe->gl;
+            vec3 byGl = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                         m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+            vec3 byView = matrix::TransformPoint(probe->viewTransform, p);
+            EXPECT_NEAR(byGl.x, byView.x, 1e-3f);
+            EXPECT_NEAR(byGl.y, byView.y, 1e-3f);
+            EXPECT_NEAR(byGl.z, byView.z, 1e-3f);
+        }
+    }
+}
+
+TEST_F(ObjectsOnScreen, UnusableCameraAxesFallBackTogether) {
+    RedSquare square;
+    Model::AddStaticObject(new Post(Eye + vec3{Depth, 0, 0}, &square));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Turned away, but with an up that is not a number: both axes fall back, to along +x.
+    PlaceCamera(Eye, -XAxis, {0, nan, 0});
+    ASSERT_NO_FATAL_FAILURE(DrawFrame());
+    float x, y;
+    ASSERT_TRUE(FindColoured(Red, 40, &x, &y));
+    EXPECT_NEAR(x, 320, 2.0f);
+    EXPECT_NEAR(y, 240, 2.0f);
 }
 
 }  // namespace
