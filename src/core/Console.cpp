@@ -125,6 +125,11 @@ int PrintFunction() {
     const int count = Lua::ArgCount();
     if (count > MaxArguments) throw Lua::ArgumentError(MaxArguments + 1, "too many arguments");
     for (int i = 1; i <= count; ++i) {
+        // Numbers read as the settings show them ("5", not Lua 5.4's "5.0").
+        if (Lua::TypeOf(i) == Lua::Type::Number) {
+            Print(Lua::NumberToText(Lua::ToNumber(i)).c_str());
+            continue;
+        }
         Lua::StackBlock block;
         Lua::PushGlobal("tostring");
         Lua::PushValue(i);
@@ -157,6 +162,7 @@ int DebugWatchFunction() {
 }  // namespace
 
 void Open() {
+    SetEchoToStderr(false);  // the console shows its lines from now on
     Clear();
     isOpen = false;
     Lua::Register("print", PrintFunction);
@@ -167,6 +173,7 @@ void Open() {
 }
 
 void Close() {
+    SetEchoToStderr(true);
     hasWatch = false;
     watch.clear();
     watch.shrink_to_fit();

@@ -10,9 +10,10 @@ constexpr int HistoryCount = 10;  // history lines, the edit line among them
 constexpr int MaxArguments = 40;  // of print
 
 // Clears the output and history, installs print, _ALERT and debug_watch, prints the title and
-// sets "ConsoleHeight" to 10. The Lua state must be open (Config::Open).
+// sets "ConsoleHeight" to 10. The Lua state must be open (Config::Open). Output lines no longer
+// go to stderr until Close.
 void Open();
-// Frees the watch text.
+// Frees the watch text; output lines go to stderr again.
 void Close();
 bool IsOpen();
 

@@ -1,7 +1,9 @@
 #pragma once
 // The console's output: a ring of 20 lines, the program's channel for warnings and non-fatal
 // errors. The line at the write index is the display line: "> " and the start of the edit text
-// (the console's edit side, Console.h, keeps it up to date).
+// (the console's edit side, Console.h, keeps it up to date). While the console cannot be shown
+// (before Console::Open, after Console::Close: start-up, a failed start, shut-down) each line
+// also goes to stderr whole, so that nothing printed then is lost.
 
 namespace Console {
 
@@ -12,6 +14,8 @@ constexpr int LineLength = 79;  // characters of an output line
 void Print(const char* text);
 // printf-style; one output line of at most 78 characters.
 void Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether lines also go to stderr (initially they do); Console::Open turns it off, Close on.
+void SetEchoToStderr(bool echo);
 
 // The output line stepsBack lines before the write index; 0 is the display line. stepsBack is
 // taken modulo 20.

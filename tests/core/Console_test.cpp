@@ -4,11 +4,14 @@
 #include "core/Config.h"
 #include "core/Input.h"
 #include "core/Lua.h"
+#include "support/StderrCapture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+using TestEnvironment::StderrCapture;
 
 namespace {
 
@@ -191,8 +194,8 @@ TEST_F(ConsoleTest, PrintUsesTheGlobalTostringAndReportsItsFailures) {
     };
     for (const auto& failure : failures) {
         RunLine(failure.tostring);
-        RunLine("print(1)");
-        const std::vector<std::string> lines = LinesSince("print(1)");
+        RunLine("print('x')");
+        const std::vector<std::string> lines = LinesSince("print('x')");
         ASSERT_EQ(lines.size(), 1u) << failure.tostring;
         EXPECT_NE(lines[0].find(failure.message), std::string::npos) << lines[0];
     }
@@ -287,6 +290,47 @@ TEST_F(ConsoleTest, OutputLinesAreCutAndTheRingWraps) {
     EXPECT_STREQ(Console::GetLine(19), "line 6");
     EXPECT_STREQ(Console::GetLine(Console::LineCount), Console::GetLine(0));
     EXPECT_STREQ(Console::GetLine(-1), Console::GetLine(Console::LineCount - 1));
+}
+
+// Before the console opens and after it closes nobody sees its lines: they go to stderr too,
+// whole, where a failed save at quit reaches the player.
+TEST_F(ConsoleTest, LinesWrittenWhileTheConsoleCannotBeShownAlsoGoToStderr) {
+    const struct {
+        const char* name;
+        void (*arrange)();
+        const char* stderrText;
+    } cases[] = {
+        {"closed", Console::Close, "printed\nprintf 7\nprinted\n"},
+        {"open", Console::Open, ""},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        StderrCapture captured;
+        Console::Print("printed");
+        Console::Printf("printf %d\n", 7);
+        Console::Print("printed\n");
+        EXPECT_EQ(captured.Text(), c.stderrText) << c.name;
+        EXPECT_STREQ(Console::GetLine(3), "printed") << c.name << ": the ring keeps them all the same";
+    }
+    Console::Close();
+    const std::string longLine = "Setting Fullscreen not saved: can't write '" + std::string(90, 'd') + "/config.txt'";
+    StderrCapture captured;
+    Console::Printf("%s", longLine.c_str());
+    EXPECT_EQ(captured.Text(), longLine + "\n") << "stderr gets the whole line";
+    EXPECT_EQ(std::string(Console::GetLine(1)), longLine.substr(0, 78)) << "the ring its first 78 characters";
+}
+
+// Numbers print as the settings show them, whole ones without a point.
+TEST_F(ConsoleTest, PrintShowsNumbersAsTheSettingsTextDoes) {
+    const struct {
+        const char* value;
+        const char* shown;
+    } cases[] = {{"5.0", "5"}, {"2^31", "2147483648"}, {"1/3", "0.33333333"}, {"-2.5", "-2.5"}};
+    for (const auto& c : cases) {
+        const std::string command = std::string("print(") + c.value + ")";
+        RunLine(command);
+        EXPECT_EQ(LinesSince(command), (std::vector<std::string>{c.shown, "\n"})) << c.value;
+    }
 }
 
 TEST_F(ConsoleTest, ShownLinesFollowTheClampedHeight) {
