@@ -25,13 +25,15 @@ namespace {
 
 const char PreloadFile[] = "PROGDIR:data/preload.lua";
 const char ConfigFile[] = "PROGDIR:config.txt";
-const char ConfigTemporary[] = "PROGDIR:config.tmp";
 const char StartupFile[] = "PROGDIR:startup.lua";
 
 constexpr int MaxNameLength = 999;
 // config.txt is read in pieces of this size (with the terminator), as fgets gives them.
 constexpr int LineBufferSize = 1000;
+// Start-up and Save alike refuse a config.txt larger than this: no settings file comes near it, and
+// reading one without a bound could take the game's time and memory.
 constexpr size_t MaxConfigFileSize = 1 << 20;
+const char TooLarge[] = "config.txt is larger than 1 MB";
 
 // A default: a number (booleans 1 and 0) or, with text, a string.
 struct Default {
@@ -131,8 +133,9 @@ void ForEachAssignment(const char* text, Found found) {
         p = SkipBlanks(p + 1);
         const char* valueStart;
         if (*p == '"') {
+            // A quote left open ends with its line: the line feed never joins the value.
             valueStart = ++p;
-            while (*p != '\0' && *p != '"') ++p;
+            while (*p != '\0' && *p != '"' && *p != '\n') ++p;
             found(name, std::string_view(valueStart, static_cast<size_t>(p - valueStart)));
             if (*p == '"') ++p;
         } else {
@@ -197,25 +200,7 @@ void SetDefaults() {
     }
 }
 
-void ApplyConfigFile() {
-    Utility::FilePtr file(fopen(ProgDir::Translate(ConfigFile).c_str(), "r"));
-    if (!file) return;
-    char line[LineBufferSize];
-    while (fgets(line, sizeof line, file.get()) != nullptr) ParseAssignments(line);
-}
-
-void RunStartSequence(const char* commandLine) {
-    Lua::Open();
-    SetDefaults();
-    Lua::DoFile(PreloadFile);
-    ApplyConfigFile();
-    Lua::DoFile(StartupFile);
-    if (commandLine != nullptr) ParseAssignments(commandLine);
-    if (GetBool("DisableDetailMapping")) SetBool("DetailMapping", false);
-    Utility::Open();
-}
-
-// --- Saving ----------------------------------------------------------------------------
+// --- Reading config.txt (start-up and Save) --------------------------------------------
 
 enum class ReadResult { Read, Missing, Failed };
 
@@ -231,7 +216,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* content, std::str
     while ((count = fread(buffer, 1, sizeof buffer, file.get())) > 0) {
         content->append(buffer, count);
         if (content->size() > MaxConfigFileSize) {
-            *reason = "config.txt is larger than 1 MB";
+            *reason = TooLarge;
             return ReadResult::Failed;
         }
     }
@@ -254,6 +239,30 @@ std::vector<std::string> SplitIntoPieces(const std::string& content) {
     }
     return pieces;
 }
+
+// Applies config.txt line by line, in the pieces of a 1000-byte line buffer; a file past the
+// bound or one that can't be read is not applied at all.
+void ApplyConfigFile() {
+    std::string content;
+    std::string reason;
+    const ReadResult result = ReadWholeFile(ProgDir::Translate(ConfigFile), &content, &reason);
+    if (result == ReadResult::Failed) Console::Printf("Settings of config.txt not read: %s", reason.c_str());
+    if (result != ReadResult::Read) return;
+    for (const std::string& piece : SplitIntoPieces(content)) ParseAssignments(piece.c_str());
+}
+
+void RunStartSequence(const char* commandLine) {
+    Lua::Open();
+    SetDefaults();
+    Lua::DoFile(PreloadFile);
+    ApplyConfigFile();
+    Lua::DoFile(StartupFile);
+    if (commandLine != nullptr) ParseAssignments(commandLine);
+    if (GetBool("DisableDetailMapping")) SetBool("DetailMapping", false);
+    Utility::Open();
+}
+
+// --- Saving ----------------------------------------------------------------------------
 
 // What sscanf's "%s" reads first: the text up to the first whitespace after leading whitespace.
 std::string_view FirstWord(const std::string& piece) {
@@ -457,7 +466,12 @@ void Save(const char* name) {
         return;
     }
     const std::string updated = WithSettingLine(content, name, line);
-    if (!SafeFile::WriteWhole(target, ProgDir::Translate(ConfigTemporary), updated.data(), updated.size(), &reason))
+    // The next start would read none of a file past the bound.
+    if (updated.size() > MaxConfigFileSize) {
+        Console::Printf("Setting %s not saved: config.txt would be larger than 1 MB", name);
+        return;
+    }
+    if (!SafeFile::WriteWhole(target, updated.data(), updated.size(), &reason))
         Console::Printf("Setting %s not saved: %s", name, reason.c_str());
 }
 

@@ -6,7 +6,8 @@
 namespace Config {
 
 // Seeds rand, changes into "data", opens Lua, sets the defaults, runs preload.lua, applies
-// config.txt, runs startup.lua and applies the command-line text (null for none), turns
+// config.txt (none of it when it is larger than 1 MB or unreadable: a console line says so),
+// runs startup.lua and applies the command-line text (null for none), turns
 // "DetailMapping" off under "DisableDetailMapping" and registers ARGB. Throws Error without
 // "data". Does nothing when already open. (The program reads the render settings right after.)
 void Open(const char* commandLine);
@@ -22,7 +23,7 @@ void SetScope(const char* tableName);
 bool Lookup(const char* name);
 
 // Sets each "name", "name=value" or name="quoted value" of text as a string global; a bare
-// name sets "1".
+// name sets "1". A quote left open ends at the end of its line, without the line feed.
 void ParseAssignments(const char* text);
 
 // The value as text (numbers in their shortest form); null when the setting is not set or
@@ -41,8 +42,9 @@ void SetFloat(const char* name, float value);
 void Toggle(const char* name);
 
 // Writes the setting's current value (Lookup's) as the line name = "value" into
-// "PROGDIR:config.txt" through "PROGDIR:config.tmp", replacing its earlier line. A value the
-// line cannot carry, or a failed read or write, leaves config.txt as it was and prints why.
+// "PROGDIR:config.txt" through a temporary file of its own beside it (SafeFile), replacing its
+// earlier line. A value the line cannot carry, a config.txt that is or would become larger than
+// 1 MB, or a failed read or write leaves config.txt as it was and prints why, naming the setting.
 void Save(const char* name);
 
 }  // namespace Config

@@ -195,7 +195,7 @@ template <typename ByteAt>
 bool WriteRawFile(const char* name, int width, int height, bool alpha, uint32_t fixedPpi,
                   ByteAt byteAt) {
     KESTRUNE_ASSERT(width > 0 && height > 0, "a PSD file needs a positive size");
-    SafeFile::Writer out(name, SafeFile::TemporaryFor(name));
+    SafeFile::Writer out(name);
     FILE* file = out.File();
     if (file == nullptr) return false;
     int channels = alpha ? 4 : 3;

@@ -65,7 +65,7 @@ bool LightmapCache::Commit() {
 }
 
 void LightmapCache::StartWriter() {
-    writer = std::make_unique<SafeFile::Writer>(cachePath, SafeFile::TemporaryFor(cachePath));
+    writer = std::make_unique<SafeFile::Writer>(cachePath);
     if (!writer->IsOpen()) {
         writer.reset();
         return;

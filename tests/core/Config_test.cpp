@@ -5,6 +5,8 @@
 #include "core/Error.h"
 #include "core/Lua.h"
 #include "core/RenderSettings.h"
+#include "core/SafeFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramDirectory.h"
 #include "support/StderrCapture.h"
 #include "support/TestEnvironment.h"
@@ -12,9 +14,11 @@
 #include <climits>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
+using TestEnvironment::FileSizeLimit;
 using TestEnvironment::ProgramDirectory;
 using TestEnvironment::ScopedChdir;
 using TestEnvironment::StderrCapture;
@@ -26,7 +30,10 @@ namespace {
 // while the object lives; the settings are closed again at its end.
 class ProgramTree {
 public:
-    ~ProgramTree() { Config::Close(); }
+    ~ProgramTree() {
+        Console::Close();
+        Config::Close();
+    }
 
     // Config::Open, then the console, so that its lines can be checked.
     void Open(const char* commandLine = "") {
@@ -40,6 +47,8 @@ public:
     void Write(const std::string& name, const std::string& text) const { dir.Write(name, text); }
     std::string Read(const std::string& name) const { return dir.Read(name); }
     std::string File(const std::string& name) const { return dir.File(name); }
+    // What the program directory holds: "data" and what a save left beside it.
+    std::vector<std::string> Names() const { return TestEnvironment::NamesIn(dir.Path()); }
 
 private:
     ProgramDirectory dir{ProgramDirectory::WithData | ProgramDirectory::WorkingDirectory};
@@ -216,7 +225,8 @@ TEST(ConfigParseAssignments, Entries) {
         {"A=5", {{"A", "5"}}},
         {"A = 5", {{"A", "5"}}},
         {"A = \"with blanks = and equals\"", {{"A", "with blanks = and equals"}}},
-        {"A=\"unterminated rest\n", {{"A", "unterminated rest\n"}}},
+        {"A=\"unterminated rest\n", {{"A", "unterminated rest"}}},
+        {"A=\"open\nB=2", {{"A", "open"}, {"B", "2"}}},
         {"A=", {{"A", ""}}},
         {"A=\n", {{"A", ""}}},
         {"A = \"\"", {{"A", ""}}},
@@ -444,7 +454,7 @@ TEST(ConfigSave, RewritesConfigTxt) {
         Config::SetString("Language", "fr");
         Config::Save("Language");
         EXPECT_EQ(tree.Read("config.txt"), c.after) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(tree.File("config.tmp"))) << c.name;
+        EXPECT_EQ(tree.Names(), (std::vector<std::string>{"config.txt", "data"})) << c.name << ": no temporary left";
         Config::Close();
         Config::Open("");
         EXPECT_EQ(StringOf("Language"), "fr") << c.name;
@@ -521,29 +531,92 @@ TEST(ConfigSave, AValueTooLongForALineIsRefused) {
     EXPECT_EQ(StringOf("Value"), std::string(980, 'x'));
 }
 
+std::string TakenTemporary(const std::string& target) { return target + ".taken"; }
+
 TEST(ConfigSave, FailuresLeaveConfigTxtWhole) {
     const std::string old = "A = \"1\"\nLanguage = \"en\"\n";
     const struct {
         const char* name;
-        void (*arrange)(const ProgramTree& tree);
+        SafeFile::TemporaryNamer namer;
+        rlim_t sizeLimit;  // 0: none
         const char* message;
     } cases[] = {
-        {"config.tmp can't be created",
-         [](const ProgramTree& tree) { std::filesystem::create_directory(tree.File("config.tmp")); },
-         "can't create 'config.tmp'"},
-        {"the write fails before the rename",
-         [](const ProgramTree& tree) { std::filesystem::create_symlink("/dev/full", tree.File("config.tmp")); },
-         "can't write 'config.tmp'"},
+        {"the temporary can't be created", TakenTemporary, 0, "can't write 'config.txt': File exists"},
+        {"the write fails before the rename", nullptr, 8, "can't write 'config.txt': File too large"},
     };
     for (const auto& c : cases) {
         ProgramTree tree;
         tree.Write("config.txt", old);
-        c.arrange(tree);
+        std::filesystem::create_directory(TakenTemporary(tree.File("config.txt")));
         tree.Open();
         Config::SetString("Language", "fr");
-        Config::Save("Language");
+        SafeFile::SetTemporaryNamer(c.namer);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit != 0) limit.emplace(c.sizeLimit);
+            Config::Save("Language");
+        }
+        SafeFile::SetTemporaryNamer(nullptr);
         EXPECT_EQ(tree.Read("config.txt"), old) << c.name;
-        EXPECT_TRUE(ConsoleHas(c.message)) << c.name << ": " << Console::GetLine(1);
+        EXPECT_TRUE(ConsoleHas("Setting Language not saved: " + std::string(c.message)))
+            << c.name << ": " << Console::GetLine(1);
+    }
+}
+
+// A last line that opens a quote and ends without a line feed: Save adds the line feed before
+// the line it appends, and the value must not take it in.
+TEST(ConfigSave, AnOpenQuoteOnTheLastLineReadsBackUnchangedAfterSaves) {
+    ProgramTree tree;
+    tree.Write("config.txt", "Language = \"de");
+    for (int save = 1; save <= 2; ++save) {
+        tree.Open();
+        EXPECT_EQ(StringOf("Language"), "de") << "before save " << save;
+        Config::SetInt("Other", save);
+        Config::Save("Other");
+        Console::Close();
+        Config::Close();
+    }
+    tree.Open();
+    EXPECT_EQ(StringOf("Language"), "de");
+    EXPECT_EQ(tree.Read("config.txt"), "Language = \"de\nOther = \"2\"\n");
+}
+
+// Past 1 MB config.txt is read by neither end: start-up takes nothing of it and says so (on
+// stderr, as the console is not open yet), Save leaves it alone.
+TEST(ConfigSave, AConfigTxtPastTheBoundIsRefusedAtBothEnds) {
+    const std::string firstLine = "Language = \"de\"\n";
+    const struct {
+        const char* name;
+        size_t size;
+        bool readAtStart;
+        const char* saveMessage;  // null: saved
+    } cases[] = {
+        {"1 MB exactly", 1 << 20, true, "config.txt would be larger than 1 MB"},
+        {"a byte more", (1 << 20) + 1, false, "config.txt is larger than 1 MB"},
+        {"room for the saved line", (1 << 20) - 100, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        ProgramTree tree;
+        const std::string content = firstLine + std::string(c.size - firstLine.size() - 1, ' ') + "\n";
+        tree.Write("config.txt", content);
+        std::string errors;
+        {
+            StderrCapture captured;
+            Config::Open("");
+            errors = captured.Text();
+        }
+        EXPECT_EQ(StringOf("Language"), c.readAtStart ? "de" : "en") << c.name;
+        EXPECT_EQ(errors.find("config.txt is larger than 1 MB") != std::string::npos, !c.readAtStart)
+            << c.name << ": " << errors;
+        Console::Open();
+        Config::SetString("Fog", "0");
+        Config::Save("Fog");
+        if (c.saveMessage != nullptr) {
+            EXPECT_EQ(tree.Read("config.txt"), content) << c.name;
+            EXPECT_TRUE(ConsoleHas(std::string("Setting Fog not saved: ") + c.saveMessage)) << c.name << ": " << Console::GetLine(1);
+        } else {
+            EXPECT_EQ(tree.Read("config.txt"), content + "Fog = \"0\"\n") << c.name;
+        }
     }
 }
 
@@ -555,7 +628,7 @@ TEST(ConfigSave, AnUnreadableConfigTxtIsNotReplaced) {
     Config::Save("Language");
     EXPECT_TRUE(std::filesystem::is_directory(tree.File("config.txt")));
     EXPECT_EQ(tree.Read("config.txt/inside"), "kept");
-    EXPECT_FALSE(std::filesystem::exists(tree.File("config.tmp")));
+    EXPECT_EQ(tree.Names(), (std::vector<std::string>{"config.txt", "data"}));
     EXPECT_TRUE(ConsoleHas("can't read config.txt"));
 }
 

@@ -141,12 +141,14 @@ TEST_F(PsdFiles, WritersReplaceTheTargetOnlyThroughACompleteFile) {
     bitmap32 source(1, 1);
     source.pixels[0] = 0x11223344u;
     ASSERT_TRUE(PSD::WriteBitmap("one.psd", source, true));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("one.psd.tmp"))) << "the temporary file is renamed over the target";
+    EXPECT_EQ(TestEnvironment::NamesIn(dir.Path()), std::vector<std::string>{"one.psd"})
+        << "the temporary file is renamed over the target";
     dir.Write("blocked/keep.txt", "x");
     EXPECT_FALSE(PSD::WriteBitmap("blocked", source, true)) << "a directory in the way fails the save";
     EXPECT_FALSE(PSD::WriteBitmap("missing-dir/one.psd", source, true));
     EXPECT_FALSE(WritePSD("missing-dir/one.psd", reinterpret_cast<const uint8_t*>(source.pixels), 1, 1, true));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("blocked.tmp"))) << "a failed save leaves no temporary file";
+    EXPECT_EQ(TestEnvironment::NamesIn(dir.Path()), (std::vector<std::string>{"blocked", "one.psd"}))
+        << "a failed save leaves no temporary file";
 }
 
 // --- Resolution resource ---------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "support/TestEnvironment.h"
 
@@ -95,8 +96,8 @@ TEST(LightmapCache, ANewCacheDroppedBeforeItsCommitLeavesTheOldOneByteForByte) {
         fputs("half a new cache", decision.Writer());
     }
     EXPECT_EQ(dir.Read("m.dat"), old);
-    struct stat ignored;
-    EXPECT_NE(stat(dir.File("m.dat.tmp").c_str(), &ignored), 0) << "the temporary is gone";
+    EXPECT_EQ(TestEnvironment::NamesIn(dir.Path()), (std::vector<std::string>{"m.dat", "m.qvt"}))
+        << "the temporary is gone";
 }
 
 TEST(LightmapCache, ABadCacheFoundByTheReaderIsWrittenAnew) {

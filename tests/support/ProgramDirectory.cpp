@@ -12,15 +12,15 @@ namespace {
 
 const char ProgDirName[] = "KESTRUNE_PROGDIR";
 
-// What a run leaves in the build's own tree, never copied so every test starts clean.
-const char* const RunOutputs[] = {"config.txt", "config.tmp", "PlayerData", "Recordings", "files-used.txt",
-                                  "gamegui.log"};
+// What a run leaves in the build's own tree, never copied so every test starts clean: these and
+// the temporaries a save killed halfway leaves ("config.txt.<pid>-<n>.tmp").
+const char* const RunOutputs[] = {"config.txt", "PlayerData", "Recordings", "files-used.txt", "gamegui.log"};
 
 bool IsRunOutput(const fs::path& name) {
     for (const char* output : RunOutputs) {
         if (name == output) return true;
     }
-    return false;
+    return name.extension() == ".tmp";
 }
 
 // Hard links cost nothing and are safe: the game replaces the files it saves by renaming, and

@@ -2,6 +2,7 @@
 // Shared helpers for the tests: temporary directories, paths of the build tree and test output.
 
 #include <string>
+#include <vector>
 
 namespace TestEnvironment {
 
@@ -13,6 +14,9 @@ std::string OutputDir();
 // Writes text to path, creating parent directories, as a new file renamed over any old one: a
 // file hard-linked from another tree is replaced, never written through.
 void ReplaceFile(const std::string& path, const std::string& text);
+
+// The names of the entries of directory, sorted.
+std::vector<std::string> NamesIn(const std::string& directory);
 
 // A fresh directory under the system's temporary directory, removed with everything in it
 // when the object goes out of scope.

@@ -7,7 +7,7 @@
 namespace MountainWriter {
 
 bool Write(const std::string& path, const std::function<bool(FILE*)>& writeSections, std::string* reason) {
-    SafeFile::Writer writer(path, SafeFile::TemporaryFor(path));
+    SafeFile::Writer writer(path);
     bool written = writer.IsOpen() && MountainFile::WriteHeader(writer.File()) && writeSections(writer.File());
     if (written && writer.Commit()) return true;
     if (reason != nullptr) *reason = writer.Reason().empty() ? "a write failed" : writer.Reason();
