@@ -3,8 +3,12 @@
 #include <SDL/SDL.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "app/GameLoopFrame.h"
 #include "app/GameLoopOpen.h"
@@ -30,10 +34,29 @@ constexpr int KeyRepeatInterval = 30;
 constexpr Uint32 SdlSubsystems[] = {SDL_INIT_AUDIO, SDL_INIT_VIDEO, SDL_INIT_CDROM, SDL_INIT_JOYSTICK};
 
 int lastFullscreenToggle = 0;
+std::string videoFailure;  // why SDL's video did not start; empty when it did
+
+// Without a display SDL 1.2 would fall back to its text-mode drivers, which take over the
+// terminal and wipe what the game printed; asked for X11 only, it fails and says so. A driver
+// the user chose stays chosen.
+void ChooseVideoDriver() { setenv("SDL_VIDEODRIVER", "x11", 0); }
+
+// What the fatal message says when the video did not start.
+std::string VideoFailureMessage(const char* sdlError) {
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return std::string("Couldn't start the video driver '") + (driver != nullptr ? driver : "") + "': " + sdlError;
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return "Couldn't open the display: DISPLAY is not set.";
+    return std::string("Couldn't open the display '") + display + "'.";
+}
 
 void StartSdl() {
+    videoFailure.clear();
     for (Uint32 subsystem : SdlSubsystems) {
-        if (SDL_InitSubSystem(subsystem) < 0) printf("Couldn't initialize SDL: %s\n", SDL_GetError());
+        if (SDL_InitSubSystem(subsystem) == 0) continue;
+        printf("Couldn't initialize SDL: %s\n", SDL_GetError());
+        if (subsystem == SDL_INIT_VIDEO) videoFailure = VideoFailureMessage(SDL_GetError());
     }
     SDL_EnableUNICODE(1);
     SDL_EnableKeyRepeat(KeyRepeatDelay, KeyRepeatInterval);
@@ -165,6 +188,9 @@ void CloseSettings() {
 }
 
 int ProgramMain(int argc, char** argv) {
+    // A write past a file-size limit (ulimit -f) then fails with EFBIG and is reported like any
+    // failed write, instead of killing the game in the middle of a save.
+    signal(SIGXFSZ, SIG_IGN);
     // Every relative name ("data", config.txt beside it) is the program directory's.
     if (!ProgDir::ChangeInto()) {
         printf("Couldn't change to the program directory '%s'.\n", ProgDir::Path().c_str());
@@ -172,10 +198,13 @@ int ProgramMain(int argc, char** argv) {
     }
     setlocale(LC_NUMERIC, "C");
     PrintBanner();
+    ChooseVideoDriver();
     StartSdl();
     bool configOpen = false;
     bool failed = false;
     try {
+        // Nothing runs without a window.
+        if (!videoFailure.empty()) throw Error("%s", videoFailure.c_str());
         OpenSettings(JoinCommandLine(argc, argv).c_str());
         configOpen = true;
         GameLoop::Open();

@@ -59,4 +59,58 @@ TEST(ProgramEndToEnd, WithoutDataDirectoryTheProgramExitsWith1) {
     EXPECT_FALSE(game.FileExists("config.txt")) << "nothing was opened, so nothing was saved";
 }
 
+// A save that fails at quit does not end the game badly: the status stays 0, and stderr (the
+// console is gone by then) says which setting was not kept and why. Under a file-size limit the
+// write fails with EFBIG instead of the game dying of SIGXFSZ, at the quit-time save and at a
+// "SaveFramePPM" frame alike.
+TEST(ProgramEndToEnd, ASaveThatFailsAtQuitIsReportedOnStderr) {
+    const struct {
+        const char* name;
+        void (*arrange)(GameRunner& game);
+        const char* reason;
+    } cases[] = {
+        {"config.txt is a directory", [](GameRunner& game) { game.WriteFile("config.txt/inside", "kept"); },
+         "can't read config.txt: Is a directory"},
+        {"a file-size limit",
+         [](GameRunner& game) {
+             game.WriteFile("config.txt", "Sound = \"0\"\n" + std::string(100000, ' ') + "\n");
+             game.SetFileSizeLimit(64 * 1024);
+         },
+         "can't write 'config.txt': File too large"},
+    };
+    for (const auto& c : cases) {
+        GameRunner game;
+        c.arrange(game);
+        ASSERT_TRUE(game.StartAndWaitForFirstFrame({"Fullscreen=0"})) << c.name << ":\n" << game.Output();
+        Timer::Sleep(200);  // more frames
+        EXPECT_EQ(game.QuitAndWait(), 0) << c.name << ":\n" << game.Output();
+        const std::string expected = std::string("Setting Fullscreen not saved: ") + c.reason + "\n";
+        EXPECT_NE(game.Output().find(expected), std::string::npos) << c.name << ":\n" << game.Output();
+    }
+}
+
+// Without a display the game asks SDL for X11 only (SDL's text-mode fallbacks would take the
+// terminal over and wipe the message) and names the display it could not open.
+TEST(ProgramEndToEnd, WithoutADisplayTheMessageNamesItAndTheStatusIs1) {
+    const struct {
+        const char* display;  // null: not set
+        const char* message;
+    } cases[] = {
+        {nullptr, "Couldn't open the display: DISPLAY is not set."},
+        {":987", "Couldn't open the display ':987'."},
+    };
+    for (const auto& c : cases) {
+        GameRunner game;
+        game.UnsetEnv("SDL_VIDEODRIVER");
+        if (c.display != nullptr) game.SetEnv("DISPLAY", c.display);
+        else game.UnsetEnv("DISPLAY");
+        game.Start({"Fullscreen=0"});
+        EXPECT_EQ(game.WaitForExit(), 1) << game.Output();
+        const std::string output = game.Output();
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        EXPECT_EQ(output.find("\x1b"), std::string::npos) << "no terminal control sequences:\n" << output;
+        EXPECT_FALSE(game.FileExists("config.txt")) << "nothing was opened, so nothing was saved";
+    }
+}
+
 }  // namespace

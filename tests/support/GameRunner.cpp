@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +86,7 @@ bool GameRunner::FileExists(const std::string& relative) const { return fs::exis
 void GameRunner::Remove(const std::string& relative) const { fs::remove_all(File(relative)); }
 
 void GameRunner::SetEnv(const std::string& name, const std::string& value) {
+    unsetNames.erase(std::remove(unsetNames.begin(), unsetNames.end(), name), unsetNames.end());
     for (std::string& entry : environment) {
         if (entry.compare(0, name.size() + 1, name + "=") == 0) {
             entry = name + "=" + value;
@@ -91,6 +94,13 @@ void GameRunner::SetEnv(const std::string& name, const std::string& value) {
         }
     }
     environment.push_back(name + "=" + value);
+}
+
+void GameRunner::UnsetEnv(const std::string& name) {
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&name](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; }),
+                      environment.end());
+    unsetNames.push_back(name);
 }
 
 void GameRunner::Start(const std::vector<std::string>& settings) {
@@ -104,9 +114,14 @@ void GameRunner::Start(const std::vector<std::string>& settings) {
             if (own.compare(0, name.size(), name) == 0) return true;
         return false;
     };
+    auto unsetHere = [this](const std::string& entry) {
+        for (const std::string& name : unsetNames)
+            if (entry.rfind(name + "=", 0) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (!setHere(entry)) env.push_back(entry);
+        if (!setHere(entry) && !unsetHere(entry)) env.push_back(entry);
     }
     std::string program = progDir + "/kestrune";
     std::vector<std::string> args = {program, "SaveFramePPM=" + FirstFramePath()};
@@ -128,6 +143,13 @@ void GameRunner::Start(const std::vector<std::string>& settings) {
             dup2(out, STDERR_FILENO);
         }
         if (chdir("/") != 0) _exit(126);  // the game must find its tree by KESTRUNE_PROGDIR alone
+        if (fileSizeLimit >= 0) {
+            struct rlimit limit;
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+            signal(SIGXFSZ, SIG_DFL);  // an ignored signal would stay ignored through exec
+        }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

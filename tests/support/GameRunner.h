@@ -39,6 +39,10 @@ public:
     void Remove(const std::string& relative) const;
     // An environment variable for the game (SDL_AUDIODRIVER is "dummy" unless set here).
     void SetEnv(const std::string& name, const std::string& value);
+    // Leaves a variable out of the game's environment, inherited or set here (DISPLAY, say).
+    void UnsetEnv(const std::string& name);
+    // Runs the game under a file-size limit (RLIMIT_FSIZE, as `ulimit -f` sets it) of bytes.
+    void SetFileSizeLimit(long bytes) { fileSizeLimit = bytes; }
 
     // Starts kestrune with the settings as its arguments ("Name=value" or a bare "Name"),
     // after a first "SaveFramePPM" that marks the first frame drawn (see WaitForFirstFrame).
@@ -96,6 +100,8 @@ private:
     std::string progDir;
     std::string outputFile;
     std::vector<std::string> environment;
+    std::vector<std::string> unsetNames;
+    long fileSizeLimit = -1;  // none
     std::string windowClass;  // the X class of this runner's game window
     std::string windowId;
     pid_t pid = -1;
