@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/ConsoleOutput.h"
 #include "core/Utility.h"
+#include "core/WavHeader.h"
 #include "platform/ProgDir.h"
 
 #include <SDL.h>
@@ -58,9 +59,20 @@ bool IsChannelHandle(SoundHandle handle) { return opened && handle >= 1 && handl
 Mix_Chunk* CachedOrLoaded(const char* name) {
     for (auto sample = cache.rbegin(); sample != cache.rend(); ++sample)
         if (sample->name == name) return sample->chunk;
-    SDL_RWops* file = SDL_RWFromFile(name, "rb");
-    if (file == nullptr) return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 1);
+    Utility::FilePtr file(fopen(name, "rb"));
+    if (!file) return nullptr;
+    // SDL's WAV loader trusts the header (0 channels or an absurd rate crash it, a data size
+    // past the end has it allocate that much): ours checks it first.
+    std::string problem;
+    if (!WavHeader::CheckForMixer(file.get(), &problem)) {
+        Console::Printf("Sound '%s' refused: %s.", name, problem.c_str());
+        return nullptr;
+    }
+    rewind(file.get());
+    SDL_RWops* stream = SDL_RWFromFP(file.get(), 1);
+    if (stream == nullptr) return nullptr;
+    file.release();  // the stream closes it
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
     if (chunk == nullptr) return nullptr;
     Mix_VolumeChunk(chunk, UnderMaster(effectsVolume));
     cache.push_back({name, chunk});

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/ConsoleOutput.h"
+#include "core/WavHeader.h"
 #include "support/DiskAudio.h"
 #include "support/ProgramDirectory.h"
 #include "support/TestEnvironment.h"
@@ -147,6 +148,53 @@ TEST_F(SoundTest, FourPlayersDragSoundsAndTheirEffectsAllGetChannels) {
     for (int shot = 0; shot < 8; ++shot) handles.insert(Sound::Play("tone.wav", Full));
     EXPECT_EQ(handles.count(0), 0u);
     EXPECT_EQ(handles.size(), 20u);
+}
+
+// A WAV file of that header and dataBytes bytes of silence, or of raw bytes.
+void WriteWav(const std::string& path, const WavHeader::Header& header, size_t dataBytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(WavHeader::Write(file, header));
+    for (size_t i = 0; i < dataBytes; ++i) fputc(header.bitsPerSample == 8 ? 0x80 : 0, file);
+    fclose(file);
+}
+
+WavHeader::Header EightBitHeader(uint32_t rate, int channels, uint32_t dataBytes) {
+    WavHeader::Header header;
+    header.channels = channels;
+    header.rate = rate;
+    header.bitsPerSample = 8;
+    header.dataBytes = dataBytes;
+    return header;
+}
+
+// SDL's WAV loader crashes on the first two and asks for 4 GB on the third and fourth; ours
+// refuses them with a console line, and an ordinary 8-bit WAV still plays.
+TEST_F(SoundTest, WavHeadersTheMixerWouldTrustAreRefused) {
+    const struct {
+        const char* file;
+        void (*write)(const std::string& path);
+        const char* refusal;  // null: plays
+    } cases[] = {
+        {"zero.wav", [](const std::string& path) { WriteWav(path, EightBitHeader(22050, 0, 1), 1); }, "0 channels"},
+        {"fast.wav", [](const std::string& path) { WriteWav(path, EightBitHeader(1u << 30, 1, 1), 1); },
+         "a rate of 1073741824 Hz"},
+        {"riff.wav", [](const std::string& path) { TestEnvironment::ReplaceFile(path, "RIFF\xff\xff\xff\xffWAVE"); },
+         "no format chunk"},
+        {"long.wav", [](const std::string& path) { WriteWav(path, EightBitHeader(22050, 1, 0xFFFFFFFFu), 4); },
+         "a data size past the end of the file"},
+        {"plain.wav", [](const std::string& path) { WriteWav(path, EightBitHeader(22050, 1, 2205), 2205); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        c.write(dir.File(c.file));
+        const SoundHandle handle = Sound::Play(c.file, Full);
+        if (c.refusal == nullptr) {
+            EXPECT_NE(handle, 0) << c.file << ": " << Console::GetLine(1);
+            continue;
+        }
+        EXPECT_EQ(handle, 0) << c.file;
+        EXPECT_EQ(std::string(Console::GetLine(1)), "Sound '" + std::string(c.file) + "' refused: " + c.refusal + ".");
+    }
 }
 
 TEST(SoundCurves, ChannelVolumeFollowsThePerceptualCurve) {

@@ -1,6 +1,7 @@
 #pragma once
 // RIFF WAVE files of 16-bit PCM: the writer the sound generator uses and the reader that
-// checks what it wrote. The game itself loads WAV files through SDL_mixer.
+// checks what it wrote, both over the game's header module (core/WavHeader.h). The game itself
+// loads WAV files through SDL_mixer.
 
 #include <cstdint>
 #include <vector>
