@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "gamegui/GameGUI.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 char currentPath[GG_MaxPath + 1] = "";
 bool logStartsFresh = true;
+std::string loadFailure;
 
 const char* StdioMode(int mode) {
     static const char* const modes[] = {"rb", "wb", "ab", "r", "w", "a"};
@@ -183,3 +185,12 @@ void GG_LogF(const char* format, ...) {
 }
 
 void GG_LogRestart() { logStartsFresh = true; }
+
+const char* GG_GetLoadFailure() { return loadFailure.c_str(); }
+
+void GG_ClearLoadFailure() { loadFailure.clear(); }
+
+void GG_NoteFailedFile(const char* kind, const char* name) {
+    if (!loadFailure.empty()) loadFailure += " of ";
+    loadFailure += std::string(kind) + " '" + name + "'";
+}

@@ -101,3 +101,11 @@ void GG_Log(const char* text);
 void GG_LogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The next GG_Log starts a fresh log, as the first of a run does (tests).
 void GG_LogRestart();
+
+// What the last failed movie or font load failed on inside its own file, for the application's
+// message, innermost first: "bitmap 'gui/score.psd' of font 'score.ggf'"; empty when its own
+// file was the one that failed. The outermost load clears it as it starts (GG_ClearLoadFailure).
+const char* GG_GetLoadFailure();
+void GG_ClearLoadFailure();
+// Adds a file that failed inside the load under way: kind ("bitmap", "font") and name.
+void GG_NoteFailedFile(const char* kind, const char* name);

@@ -124,6 +124,7 @@ int GG_Movie_impl::readInclude(const char* rest) {
     if (include == nullptr) {
         GG_Log("error: Failed to open include file:");
         GG_Log(name);
+        GG_NoteFailedFile("include file", name);
         return GG_ERR_OPEN;
     }
     bool read = ReadDefines(include, ids);

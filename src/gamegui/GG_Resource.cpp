@@ -102,7 +102,12 @@ GG_Res_GLTexture* GG_AcquireTexture(GG_ResourceList* shared, const char* fullNam
         return static_cast<GG_Res_GLTexture*>(found);
     }
     std::unique_ptr<GG_PSDRead::bitmap32> image(GG_PSDRead::load(fullName));
-    if (!image) return nullptr;
+    if (!image) {
+        GG_Log("error: Failed to load bitmap file:");
+        GG_Log(fullName);
+        GG_NoteFailedFile("bitmap", fullName);
+        return nullptr;
+    }
     GG_Res_GLTexture* texture = new GG_Res_GLTexture(UploadTexture(*image), fullName, shared);
     texture->addRef();
     return texture;

@@ -72,5 +72,6 @@ int GG_BitmapFullName(const char* name, char* fullName);
 
 // The texture of the bitmap at fullName (from GG_BitmapFullName), with one count added for
 // the caller: found in shared by name, else read with the GUI's PSD reader, uploaded and added
-// to shared. Null when the file does not open or is refused (the caller's GG_ERR_OPEN).
+// to shared. Null when the file does not open or is refused (the caller's GG_ERR_OPEN); the log
+// and GG_GetLoadFailure name it then.
 GG_Res_GLTexture* GG_AcquireTexture(GG_ResourceList* shared, const char* fullName);

@@ -9,14 +9,15 @@ namespace {
 
 // What differs between loading a movie and a font by path.
 struct LoadKind {
+    const char* noun;  // as GG_GetLoadFailure names a file of this kind
     const char* openFailed;
     const char* readFailed;  // format with the code, the path and the line count
     bool logsPath;
 };
 
-const LoadKind MovieLoad = {"error: Failed to open movie file:",
+const LoadKind MovieLoad = {"movie", "error: Failed to open movie file:",
                             "ERROR type %d encountered reading movie file: %s in line: %d", true};
-const LoadKind FontLoad = {"error: Failed to open font file:",
+const LoadKind FontLoad = {"font", "error: Failed to open font file:",
                            "ERROR type %d encountered reading font file: %s in line: %d", false};
 
 // Sets the current path to saved + the directory part of path for the time of a load, so the
@@ -48,9 +49,11 @@ private:
     char saved[GG_MaxPath + 1];
 };
 
+// Movie and font loads under way: a movie's fonts load inside it.
+int loadNesting = 0;
+
 template <typename Read>
-int LoadFromPath(const char* path, const LoadKind& kind, Read read) {
-    if (path == nullptr) return GG_ERR_BADARG;
+int OpenAndRead(const char* path, const LoadKind& kind, Read read) {
     GG_File* file = GG_FileOpen(path, 4);
     if (file == nullptr) {
         GG_Log(kind.openFailed);
@@ -64,6 +67,19 @@ int LoadFromPath(const char* path, const LoadKind& kind, Read read) {
         if (code != GG_OK) GG_LogF(kind.readFailed, code, path, file->getLineCount());
     }
     file->close();
+    return code;
+}
+
+// The outermost load's own file is the application's to name; a file inside it that failed is
+// noted for GG_GetLoadFailure.
+template <typename Read>
+int LoadFromPath(const char* path, const LoadKind& kind, Read read) {
+    if (path == nullptr) return GG_ERR_BADARG;
+    if (loadNesting == 0) GG_ClearLoadFailure();
+    ++loadNesting;
+    int code = OpenAndRead(path, kind, read);
+    --loadNesting;
+    if (code != GG_OK && loadNesting > 0) GG_NoteFailedFile(kind.noun, path);
     return code;
 }
 

@@ -50,6 +50,8 @@ GameGUI* RequireGUI() {
 GG_Movie* LoadMovie(const char* name) {
     GG_Movie* movie = nullptr;
     if (RequireGUI()->loadMovie(name, &movie) != GG_OK || movie == nullptr) {
+        const char* inside = GG_GetLoadFailure();  // a font or bitmap the movie names, say
+        if (inside[0] != '\0') throw Error("Can't load movie file '%s': %s did not load.", name, inside);
         throw Error("Can't load movie file '%s'.", name);
     }
     return movie;

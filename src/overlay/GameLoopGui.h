@@ -19,7 +19,9 @@ void ReleaseGUI();
 void RunPreIntro();
 
 // Loads a movie and plays it modally to its end; throws "Can't load movie file '<name>'." when it
-// does not load. The input thread is paused throughout.
+// does not load, or, when a file it names failed, "Can't load movie file '<name>': bitmap
+// 'gui/score.psd' of font 'score.ggf' did not load." and the like. The input thread is paused
+// throughout.
 void RunMovieFile(const char* name);
 // Plays a loaded movie modally, full screen, to its end; no input is read meanwhile.
 void RunMovie(GG_Movie* movie);

@@ -9,6 +9,7 @@
 #include "core/InputThread.h"
 #include "core/ScreenCapture.h"
 #include "formats/Assert.h"
+#include "gamegui/GG_File.h"
 #include "gamegui/GameGUI.h"
 #include "overlay/GameLoopGui.h"
 #include "overlay/Overlay.h"
@@ -152,7 +153,10 @@ void LoadFont(int font, const char* fileName) {
     GameLoop::ScopedInputPause pause;
     GameGUI* gui = GameLoop::GetGUI();
     GG_Font* loaded = nullptr;
-    if (gui == nullptr || gui->loadFont(fileName, &loaded) != GG_OK || loaded == nullptr) {
+    if (gui == nullptr) throw Error("Can't load font '%s'", fileName);
+    if (gui->loadFont(fileName, &loaded) != GG_OK || loaded == nullptr) {
+        const char* inside = GG_GetLoadFailure();  // its bitmap, say
+        if (inside[0] != '\0') throw Error("Can't load font '%s': %s did not load.", fileName, inside);
         throw Error("Can't load font '%s'", fileName);
     }
     if (entry.font != nullptr) entry.font->release();

@@ -27,7 +27,8 @@ void Open();
 void Close();
 
 // Loads the font file into entry font (0..2) with the input thread paused; throws
-// "Can't load font '<name>'" when the GUI cannot read it.
+// "Can't load font '<name>'" when the GUI cannot read it, followed by ": bitmap '<path>' did not
+// load." when its bitmap was what failed.
 void LoadFont(int font, const char* fileName);
 
 // Queues one line with its baseline at y; a full queue drops it.

@@ -164,4 +164,50 @@ TEST(GameGUI, MissingMovieLogsTwoLines) {
     EXPECT_EQ(fixture.gui->saveMovie("x.ggm", nullptr), GG_ERR_BADARG);
 }
 
+// A font whose bitmap does not load: the log names the bitmap, and the load's record names it
+// and the font for the application's message (a movie's own file it names itself).
+TEST(GameGUI, AFileThatFailsInsideALoadIsNamed) {
+    FontFixture fixture;
+    const std::string bitmap = fixture.dir.Path() + "/none.psd";
+    fixture.dir.Write("broken.ggf", "GAMEGUIFONT 1.0\nBITMAP \"none.psd\"\nA 1 0 1 0 0 1 0 1 1\n");
+    fixture.dir.Write("good.ggf", FixtureFontText());
+    auto movieWith = [](const char* font) {
+        return std::string("GAMEGUIMOVIE 1.0\nTEXTLINE T\nFONT \"") + font + "\"\nTEXT \"a\"\nEND\n";
+    };
+    fixture.dir.Write("broken.ggm", movieWith("broken.ggf"));
+    fixture.dir.Write("nofont.ggm", movieWith("none.ggf"));
+    fixture.dir.Write("good.ggm", movieWith("good.ggf"));
+    const struct {
+        const char* name;
+        bool movie;
+        const char* file;
+        int code;
+        std::string failure;
+    } cases[] = {
+        {"a font's bitmap", false, "broken.ggf", GG_ERR_OPEN, "bitmap '" + bitmap + "'"},
+        {"a movie's font's bitmap", true, "broken.ggm", GG_ERR_FORMAT, "bitmap '" + bitmap + "' of font 'broken.ggf'"},
+        {"a movie's font", true, "nofont.ggm", GG_ERR_FORMAT, "font 'none.ggf'"},
+        {"the movie itself", true, "none.ggm", GG_ERR_OPEN, ""},
+        {"a load that works after one that failed", true, "good.ggm", GG_OK, ""},
+    };
+    for (const auto& c : cases) {
+        GG_LogRestart();
+        int code;
+        if (c.movie) {
+            GG_Movie* movie = nullptr;
+            code = fixture.gui->loadMovie(c.file, &movie);
+            if (movie != nullptr) movie->release();
+        } else {
+            GG_Font* font = nullptr;
+            code = fixture.gui->loadFont(c.file, &font);
+        }
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(GG_GetLoadFailure(), c.failure) << c.name;
+        const bool bitmapFailed = c.failure.rfind("bitmap", 0) == 0;
+        EXPECT_EQ(fixture.Log().find("error: Failed to load bitmap file:\n" + bitmap + "\n") != std::string::npos,
+                  bitmapFailed)
+            << c.name << ":\n" << fixture.Log();
+    }
+}
+
 }  // namespace

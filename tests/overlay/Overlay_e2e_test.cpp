@@ -132,4 +132,27 @@ TEST(OverlayEndToEnd, WithoutThePreIntroStartUpEnds) {
     EXPECT_EQ(game.Output().find("While closing"), std::string::npos) << game.Output();
 }
 
+// A font bitmap that does not load ends start-up with a message naming the font and the bitmap,
+// and the GUI log names the bitmap: score.psd through the pre-intro's title, fixedsys.psd
+// through the overlay's own fonts.
+TEST(OverlayEndToEnd, AMissingFontBitmapIsNamedInTheMessageAndTheLog) {
+    const struct {
+        const char* bitmap;
+        const char* message;
+    } cases[] = {
+        {"score.psd", "Can't load movie file 'preintro.ggm': bitmap 'gui/score.psd' of font 'score.ggf' did not load."},
+        {"fixedsys.psd", "Can't load font 'fixedsys.ggf': bitmap 'gui/fixedsys.psd' did not load."},
+    };
+    for (const auto& c : cases) {
+        GameRunner game;
+        game.Remove(std::string("data/gui/") + c.bitmap);
+        game.Start({"Fullscreen=0"});
+        EXPECT_EQ(game.WaitForExit(), 1) << c.bitmap;
+        EXPECT_NE(game.Output().find(c.message), std::string::npos) << game.Output();
+        const std::string log = game.ReadFile("data/gamegui.log");
+        EXPECT_NE(log.find(std::string("error: Failed to load bitmap file:\ngui/") + c.bitmap + "\n"), std::string::npos)
+            << log;
+    }
+}
+
 }  // namespace
