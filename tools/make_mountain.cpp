@@ -2,20 +2,55 @@
 // Usage: make_mountain DATA_DIRECTORY
 //
 // The mountain file holds the frame and the sections whose readers the game has, in the file's
-// order; its scripts (preload.lua, postload.lua) are hand-written in data/Brenvale/.
+// order; its scripts (preload.lua, postload.lua) are hand-written in data/Brenvale/. Beside it,
+// Brenvale.runs holds the runs' corridors that the shape was carved with.
 
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
+#include "core/Error.h"
+#include "terrain/TerrainMeshHeap.h"
+#include "tools/lib/BrenvaleShape.h"
+#include "tools/lib/Ground.h"
 #include "tools/lib/MountainWriter.h"
+#include "tools/lib/RunsFile.h"
+#include "tools/lib/TerrainBuilder.h"
 
 namespace {
 
 const char MountainName[] = "Brenvale";
 
+std::string topography;  // the section's bytes, which Ground has loaded as the game will
+
+// Builds the mesh from Brenvale's shape and adopts its section as the ground of every later
+// placement; false with *reason when that failed.
+bool MakeTerrain(std::string* reason) {
+    BrenvaleShape::Make();
+    TerrainBuilder::Build(BrenvaleShape::Field());
+    BrenvaleShape::Free();
+    const int nodes = TerrainMesh::GetSquareCount();
+    uint32_t code;
+    if (!Ground::WriteSection(&topography, &code)) {
+        *reason = "the topography could not be written";
+        return false;
+    }
+    try {
+        if (Ground::Adopt(topography, "Brenvale.qvt") != code) {
+            *reason = "the game reads another check code";
+            return false;
+        }
+    } catch (const Error& error) {
+        *reason = error.Message();
+        return false;
+    }
+    printf("make_mountain: Brenvale: %d nodes, checkcode = %d\n", nodes, static_cast<int>(code & 0xFFFF));
+    return true;
+}
+
 bool WriteBrenvale(FILE* file) {
-    // the topography and the terrain coverage join here
+    if (fwrite(topography.data(), 1, topography.size(), file) != topography.size()) return false;
+    // the terrain coverage joins here
     if (!MountainWriter::WriteNoModelsOrObjects(file)) return false;
     // Brenvale's other sections join here, in the file's order
     return true;
@@ -31,7 +66,16 @@ int main(int argc, char** argv) {
     const std::string directory = std::string(argv[1]) + "/" + MountainName;
     mkdir(directory.c_str(), 0775);
     const std::string path = directory + "/" + MountainName + ".qvt";
+    const std::string runsPath = directory + "/" + MountainName + ".runs";
     std::string reason;
+    if (!MakeTerrain(&reason)) {
+        fprintf(stderr, "make_mountain: can't make Brenvale's terrain: %s\n", reason.c_str());
+        return 1;
+    }
+    if (!RunsFile::Write(runsPath, BrenvaleShape::Runs(), &reason)) {
+        fprintf(stderr, "make_mountain: can't write %s: %s\n", runsPath.c_str(), reason.c_str());
+        return 1;
+    }
     if (!MountainWriter::Write(path, WriteBrenvale, &reason)) {
         fprintf(stderr, "make_mountain: can't write %s: %s\n", path.c_str(), reason.c_str());
         return 1;

@@ -11,6 +11,7 @@
 #include "core/ScreenCapture.h"
 #include "overlay/GameLoopGui.h"
 #include "overlay/Text.h"
+#include "terrain/TerrainMeshHeap.h"
 #include "world/Model.h"
 
 namespace GameLoop {
@@ -91,7 +92,8 @@ RenderCounters ReadRenderCounters() {
     RenderCounters counters{};
     counters.modelTexels = Model::GetTexelCount();
     counters.modelTriangles = Model::GetTriangleCount();
-    // the terrain mesh's and the surface cache's counters join here
+    counters.totalNodes = TerrainMesh::GetSquareCount();
+    // the terrain mesh's other and the surface cache's counters join here
     return counters;
 }
 

@@ -16,6 +16,7 @@
 #include "overlay/Image.h"
 #include "overlay/Overlay.h"
 #include "overlay/Text.h"
+#include "terrain/TerrainMesh.h"
 #include "world/Model.h"
 
 namespace GameLoop {
@@ -44,6 +45,7 @@ const ModuleRow Modules[] = {
     {Overlay::Open, Overlay::Close},
     {Image::Open, Image::Close},
     {Text::Open, Text::Close},
+    {TerrainMesh::Open, TerrainMesh::Close},
     {RunInitFunctions, nullptr},
     {LoadDefaultMountain, Game::Clear},
 };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "core/Config.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/GameLoop.h"
 #include "core/InputThread.h"
@@ -23,6 +24,8 @@
 #include "overlay/GameLoopGui.h"
 #include "overlay/Overlay.h"
 #include "terrain/LoadProgress.h"
+#include "terrain/TerrainMesh.h"
+#include "terrain/Topography.h"
 #include "world/Model.h"
 
 namespace Game {
@@ -118,6 +121,12 @@ void OpenMountainFile(Load& load) {
 
 void ReadHeader(Load& load) { MountainFile::ReadHeader(load.file.get(), load.mountainName.c_str()); }
 
+void ReadTopography(Load& load) {
+    Caption("topography_caption", "topography");
+    const uint32_t code = TerrainMesh::Load(load.file.get(), load.mountainName.c_str());
+    if (Config::GetBool("ShowCheckCode")) Console::Printf("checkcode = %d\n", static_cast<int>(code & 0xFFFF));
+}
+
 void ReadCoverage(Load& load) {
     LightmapCache cache(CachePath(load), DataFilePath(load.mountainName));
     Caption("terrain_coverage_caption", "terrain coverage");
@@ -158,7 +167,7 @@ const LoadStep LoadSteps[] = {
     NoteModificationTime,
     OpenMountainFile,
     ReadHeader,
-    // the topography joins here, under the caption "topography", with "ShowCheckCode"
+    ReadTopography,
     ReadCoverage,
     ReadModelTables,
     ReadObjects,
@@ -185,7 +194,9 @@ using ClearStep = void (*)();
 const ClearStep ClearSteps[] = {
     // the players' saves join here
     RunClearFunctions,
-    // the mode handlers' MountainCleared, the boarders' table and the terrain modules' Clears join here
+    // the mode handlers' MountainCleared and the boarders' table join here
+    TerrainMesh::Clear,
+    // the surface cache's, the regions' and the coverage's Clears join here
     Model::Clear,
     Overlay::Clear,
     ClearRunState,

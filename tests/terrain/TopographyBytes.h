@@ -1,12 +1,11 @@
 #pragma once
 // Shared by the terrain tests: topography sections written record by record and loaded with the
-// game's reader, and the nodes of the loaded tree found by their place.
+// game's reader.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "terrain/TerrainMesh.h"
 #include "tools/lib/Ground.h"
 
 namespace TopographyBytes {
@@ -31,19 +30,5 @@ inline std::string Section(const std::vector<Record>& records) {
 
 // Loads the records with TerrainMesh::Load; the check code.
 inline uint32_t Load(const std::vector<Record>& records) { return Ground::Adopt(Section(records), "fixture.qvt"); }
-
-// The record of the node reached from the root through the quadrants of path; its square is
-// null when the node is not there.
-inline TerrainMesh::qcorner Reach(const std::vector<int>& path, std::vector<TerrainMesh::qcorner>* chain) {
-    chain->clear();
-    chain->reserve(path.size() + 1);
-    chain->push_back(TerrainMesh::GetRootCorner());
-    for (int quadrant : path) {
-        const TerrainMesh::qcorner& parent = chain->back();
-        if (parent.square == nullptr) break;
-        chain->push_back(TerrainMesh::ChildCorner(parent, *parent.square, quadrant));
-    }
-    return chain->back();
-}
 
 }  // namespace TopographyBytes

@@ -2,6 +2,7 @@
 
 #include "core/SafeFile.h"
 #include "game/MountainFile.h"
+#include "terrain/Topography.h"
 #include "world/Model.h"
 
 namespace MountainWriter {
@@ -18,7 +19,8 @@ bool WriteEmpty(const std::string& path, std::string* reason) {
     return Write(
         path,
         [](FILE* file) {
-            // the topography's and the terrain coverage's empty forms join here
+            if (!TerrainMesh::WriteSquareRecord(file, 0, 0, 0, 0)) return false;  // a flat root, 7 bytes
+            // the terrain coverage's empty form joins here
             if (!WriteNoModelsOrObjects(file)) return false;
             // the regions' empty form joins here
             return true;

@@ -1,0 +1,28 @@
+#pragma once
+// How a run rides on a ground: its centre line sampled every few units from the start to the end
+// of its corridor, measured for the mean slope down to its lowest point, its steepest stretch,
+// any climb on the way down and the rise of its run-out after the lowest point.
+
+#include <functional>
+
+#include "tools/lib/RunsFile.h"
+
+namespace RunProfile {
+
+constexpr float SampleStep = 5.0f;
+constexpr float SteepStretch = 50.0f;  // the length the steepest stretch is measured over
+
+struct Profile {
+    float length;        // along the centre line to the lowest point
+    float drop;          // from the start to the lowest point
+    float meanSlope;     // degrees, atan(drop / length)
+    float steepest;      // degrees, over SteepStretch units on the way down
+    float largestClimb;  // the most the height rises between two samples on the way down
+    float runOutRise;    // from the lowest point to the end of the corridor
+    float lowestX, lowestZ;
+};
+
+// Measures the run's centre line on the ground given by height (world units).
+Profile Measure(const RunsFile::Run& run, const std::function<float(float x, float z)>& height);
+
+}  // namespace RunProfile

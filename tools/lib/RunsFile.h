@@ -1,0 +1,58 @@
+#pragma once
+// A mountain's runs as data, in a small text file beside the mountain file: for each run its
+// name, intended difficulty, corridor width and the corridor's centre line from the start down to
+// the run-out, in integer world units. The generators' later steps (coverage, trees, starts and
+// finishes), the tests' camera paths and the ride harness all read it, so no copy of the numbers
+// exists anywhere else. The file:
+//   # comment lines and blank lines are skipped
+//   run <difficulty> <width> <name to the end of the line>
+//   point <x> <z>            (two or more per run, in order)
+
+#include <string>
+#include <vector>
+
+namespace RunsFile {
+
+enum class Difficulty { Easy, Intermediate, Advanced, Expert };
+constexpr int DifficultyCount = 4;
+
+constexpr int MaxRuns = 20;             // the game's run registry holds no more
+constexpr int MaxPoints = 2000;
+constexpr int MaxNameLength = 59;       // a menu line
+constexpr int MaxWidth = 1000;
+constexpr int WorldLimit = 32768;
+
+struct Point {
+    int x, z;
+    bool operator==(const Point& o) const { return x == o.x && z == o.z; }
+};
+
+struct Run {
+    std::string name;
+    Difficulty difficulty;
+    int width;
+    std::vector<Point> centre;
+    bool operator==(const Run& o) const {
+        return name == o.name && difficulty == o.difficulty && width == o.width && centre == o.centre;
+    }
+};
+
+// The difficulty's word in the file: "easy", "intermediate", "advanced", "expert".
+const char* DifficultyName(Difficulty difficulty);
+
+// What a run of each difficulty is meant to be: its mean slope from the start to the lowest
+// point of its corridor, and the steepest stretch of 50 units along it, in degrees.
+struct SlopeRange {
+    float lowestMean, highestMean, steepest;
+};
+SlopeRange IntendedSlopes(Difficulty difficulty);
+
+// Writes the runs to path through a temporary file; false with *reason when a write failed or a
+// run would not read back (a name empty, too long or with a line break; fewer than two or too
+// many points; a width or coordinate out of range; too many runs).
+bool Write(const std::string& path, const std::vector<Run>& runs, std::string* reason);
+// Reads path into *runs; false with *reason (naming the file and line) for a missing file, an
+// unknown line, a point before the first run, or any limit Write keeps.
+bool Read(const std::string& path, std::vector<Run>* runs, std::string* reason);
+
+}  // namespace RunsFile
