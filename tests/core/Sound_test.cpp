@@ -44,6 +44,15 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// Mix_Playing reads the channel unlocked, and a looping channel's count of bytes to play passes
+// through 0 inside a mix: ask under the audio lock.
+bool IsChannelPlaying(int channel) {
+    SDL_LockAudio();
+    bool playing = Mix_Playing(channel) != 0;
+    SDL_UnlockAudio();
+    return playing;
+}
+
 // Waits until the disk driver has written at least bytes (or 10 s pass).
 void WaitForBytes(const DiskAudio& audio, long bytes) {
     for (int waited = 0; waited < 10000 && audio.Bytes() < bytes; waited += 2) SDL_Delay(2);
@@ -86,12 +95,12 @@ TEST_F(SoundTest, OpensTheDeviceInTheGamesFormat) {
 TEST_F(SoundTest, PlayGivesTheChannelPlusOne) {
     SoundHandle handle = Sound::Play("tone.wav", Full);
     ASSERT_GE(handle, 1);
-    EXPECT_TRUE(Mix_Playing(handle - 1));
+    EXPECT_TRUE(IsChannelPlaying(handle - 1));
     EXPECT_EQ(Sound::Play("missing.wav", Full), 0);
     Sound::StopChannel(0);  // no sound: nothing happens
     Sound::StopChannel(-7);
     Sound::StopChannel(Sound::MixerChannels + 1);
-    EXPECT_TRUE(Mix_Playing(handle - 1));
+    EXPECT_TRUE(IsChannelPlaying(handle - 1));
 }
 
 TEST_F(SoundTest, OnlyPlainFileNamesArePlayed) {
@@ -121,7 +130,7 @@ TEST_F(SoundTest, LoopingSoundPlaysUntilStopped) {
     ASSERT_NE(handle, 0);
     long start = audio->Bytes();
     WaitForBytes(*audio, start + 44100 * 4 * 2);  // two seconds of a 50 ms sound
-    EXPECT_TRUE(Mix_Playing(handle - 1));
+    EXPECT_TRUE(IsChannelPlaying(handle - 1));
     std::vector<int16_t> mixed = audio->Samples();
     size_t frames = mixed.size() / 2;
     ASSERT_GT(frames, 44100u);
@@ -129,7 +138,7 @@ TEST_F(SoundTest, LoopingSoundPlaysUntilStopped) {
     EXPECT_GT(Peak(mixed, frames - 4410, frames, 1), 10000);
 
     Sound::StopChannel(handle);
-    EXPECT_FALSE(Mix_Playing(handle - 1));
+    EXPECT_FALSE(IsChannelPlaying(handle - 1));
     long stopped = audio->Bytes() + 16384;  // what the driver had mixed but not yet written
     WaitForBytes(*audio, stopped + 44100 * 4);
     std::vector<int16_t> after = audio->Samples();
