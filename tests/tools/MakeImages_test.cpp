@@ -1,0 +1,268 @@
+// The generated images: deterministic, readable by the game's PSD reader, of one size that
+// tiles, with levels laid out as the surface loader reads them, and a contact sheet to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Bitmap.h"
+#include "core/Psd.h"
+#include "support/TestEnvironment.h"
+#include "tools/lib/TextureSynth.h"
+
+namespace {
+
+using TestEnvironment::NamesIn;
+using TestEnvironment::TempDir;
+
+const char* const Types[] = {"forest", "ice", "granular", "hardpack", "powder", "rock", "sand", "asphalt", "water"};
+
+std::vector<std::string> TextureNames() {
+    std::vector<std::string> names;
+    for (const char* type : Types)
+        for (const char* variant : {"0", "1"}) names.push_back(std::string(type) + variant + ".psd");
+    return names;
+}
+
+void Generate(const std::string& directory) {
+    const std::string command = TestEnvironment::BuildDir() + "/tools/make_images '" + directory + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+int Channel(uint32_t pixel, int c) { return static_cast<int>((pixel >> (24 - 8 * c)) & 0xff); }
+
+// One stored level of a texture: size x size pixels starting at row top.
+struct Level {
+    const bitmap32* image;
+    int top, size;
+    uint32_t At(int x, int y) const { return image->pixels[static_cast<size_t>(top + y) * image->width + x]; }
+};
+
+int Difference(uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int c = 0; c < 3; ++c) sum += std::abs(Channel(a, c) - Channel(b, c));
+    return sum;
+}
+
+// The mean difference between column x and column x + 1 (wrapping), or between rows when down.
+double NeighbourDifference(const Level& level, int x, bool down) {
+    double sum = 0;
+    for (int i = 0; i < level.size; ++i)
+        sum += down ? Difference(level.At(i, x), level.At(i, (x + 1) % level.size))
+                    : Difference(level.At(x, i), level.At((x + 1) % level.size, i));
+    return sum / level.size;
+}
+
+// Whether the wrap-around seams of level differ no more than its own neighbouring columns and rows,
+// give or take a tenth: waves and grooves make some neighbours differ more than others.
+bool Tiles(const Level& level) {
+    for (bool down : {false, true}) {
+        double widest = 0;
+        for (int x = 0; x + 1 < level.size; ++x) widest = std::max(widest, NeighbourDifference(level, x, down));
+        if (NeighbourDifference(level, level.size - 1, down) > 1.1 * widest + 0.5) return false;
+    }
+    return true;
+}
+
+double MeanChannel(const Level& level, int c) {
+    double sum = 0;
+    for (int y = 0; y < level.size; ++y)
+        for (int x = 0; x < level.size; ++x) sum += Channel(level.At(x, y), c);
+    return sum / (static_cast<double>(level.size) * level.size);
+}
+
+// The levels a surface type file stores: one plus the one bits right below the height's highest.
+std::vector<Level> StoredLevels(const bitmap32& image) {
+    int high = 31;
+    while (high > 0 && !(image.height >> high & 1)) --high;
+    int count = 1;
+    while (high - count >= 0 && (image.height >> (high - count) & 1)) ++count;
+    std::vector<Level> levels;
+    for (int m = 0, top = 0; m < count && (image.width >> m) > 0; top += image.width >> m, ++m)
+        levels.push_back({&image, top, image.width >> m});
+    return levels;
+}
+
+// A PNG of rgb rows, its image data in stored (uncompressed) deflate blocks.
+std::string Png(int width, int height, const std::vector<uint8_t>& rgb) {
+    auto u32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift & 0xff));
+    };
+    auto chunk = [&](std::string& png, const char* type, const std::string& data) {
+        u32(png, static_cast<uint32_t>(data.size()));
+        const std::string body = type + data;
+        uint32_t crc = 0xffffffffu;
+        for (unsigned char byte : body) {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+        }
+        png += body;
+        u32(png, ~crc);
+    };
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);  // no filter
+        raw.append(reinterpret_cast<const char*>(&rgb[static_cast<size_t>(y) * width * 3]), static_cast<size_t>(width) * 3);
+    }
+    std::string zlib = "\x78\x01";
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        zlib.push_back(at + n == raw.size() ? 1 : 0);
+        zlib.push_back(static_cast<char>(n & 0xff));
+        zlib.push_back(static_cast<char>(n >> 8));
+        zlib.push_back(static_cast<char>(~n & 0xff));
+        zlib.push_back(static_cast<char>(~n >> 8 & 0xff));
+        zlib.append(raw, at, n);
+    }
+    u32(zlib, b << 16 | a);
+    std::string header;
+    u32(header, static_cast<uint32_t>(width));
+    u32(header, static_cast<uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", zlib);
+    chunk(png, "IEND", "");
+    return png;
+}
+
+class MakeImages : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        directory = new TempDir;
+        scratch = new TempDir;
+        Generate(directory->Path());
+        // The reader logs what it opens into files-used.txt in the working directory, which is
+        // kept out of the build tree.
+        TestEnvironment::ScopedChdir inside{scratch->Path()};
+        for (const std::string& name : NamesIn(directory->Path()))
+            images[name].reset(LoadPSD(directory->File(name).c_str()));
+    }
+    static void TearDownTestSuite() {
+        images.clear();
+        delete scratch;
+        delete directory;
+    }
+
+    static TempDir* directory;
+    static TempDir* scratch;
+    static std::map<std::string, std::unique_ptr<bitmap32>> images;
+};
+
+TempDir* MakeImages::directory = nullptr;
+TempDir* MakeImages::scratch = nullptr;
+std::map<std::string, std::unique_ptr<bitmap32>> MakeImages::images;
+
+TEST_F(MakeImages, WritesEveryImageTheSameOnEveryRun) {
+    std::vector<std::string> expected = TextureNames();
+    expected.push_back("shadetable.psd");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(directory->Path()), expected);
+    TempDir second;
+    Generate(second.Path());
+    for (const std::string& name : expected) EXPECT_TRUE(directory->Read(name) == second.Read(name)) << name;
+}
+
+TEST_F(MakeImages, TexturesShareOnePowerOfTwoSizeTileAndKeepTheirColourDownTheLevels) {
+    const bitmap32* first = images["forest0.psd"].get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(first->width, 64);
+    EXPECT_EQ(first->width & (first->width - 1), 0) << first->width;
+    for (const std::string& name : TextureNames()) {
+        SCOPED_TRACE(name);
+        const bitmap32* image = images[name].get();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, first->width);
+        EXPECT_EQ(image->height, first->height);
+        const std::vector<Level> levels = StoredLevels(*image);
+        int rows = 0;
+        for (const Level& level : levels) rows += level.size;
+        EXPECT_EQ(rows, image->height) << "the height holds whole levels";
+        for (const Level& level : levels) {
+            SCOPED_TRACE("level of " + std::to_string(level.size));
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(MeanChannel(level, c), MeanChannel(levels[0], c), 1.5);
+            // Smaller levels have too few texels a column for its mean difference to be steady.
+            if (level.size >= 64) {
+                EXPECT_TRUE(Tiles(level));
+            }
+        }
+    }
+    // The check has teeth: a quarter cut out of a texture does not tile. (In the grainiest, such
+    // as sand, a cut hides among the grains, from the eye as well.)
+    for (const char* name : {"forest0.psd", "ice0.psd", "powder1.psd", "water0.psd"})
+        EXPECT_FALSE(Tiles({images[name].get(), 0, first->width / 2})) << name;
+}
+
+TEST_F(MakeImages, VariantsOfATypeShareTheirMeanColour) {
+    for (const char* type : Types) {
+        const bitmap32* a = images[std::string(type) + "0.psd"].get();
+        const bitmap32* b = images[std::string(type) + "1.psd"].get();
+        ASSERT_TRUE(a && b) << type;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(MeanChannel({a, 0, a->width}, c), MeanChannel({b, 0, b->width}, c), 1.0) << type << " channel " << c;
+    }
+}
+
+TEST_F(MakeImages, ShadeTableRisesFromBlueShadeToWarmSunlight) {
+    const bitmap32* table = images["shadetable.psd"].get();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->width, 256);
+    ASSERT_EQ(table->height, 1);
+    for (int i = 1; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_GE(Channel(table->pixels[i], c), Channel(table->pixels[i - 1], c)) << i;
+    const uint32_t shade = table->pixels[0], sun = table->pixels[255];
+    EXPECT_GT(Channel(shade, 2), Channel(shade, 0) + 20) << "shadows are blue";
+    EXPECT_GT(Channel(shade, 2), 60) << "not black";
+    EXPECT_GE(Channel(sun, 0), Channel(sun, 2) + 8) << "sunlight is warm";
+    EXPECT_GE(Channel(sun, 2), 220) << "and nearly white";
+}
+
+// For people to look at: the shade table as a strip, then per type texture 0 and texture 1 each
+// tiled 2 x 2 in full light, and the two mixed by noise as the game mixes them, under bands of
+// falling light.
+TEST_F(MakeImages, WritesAContactSheet) {
+    const bitmap32* table = images["shadetable.psd"].get();
+    const bitmap32* first = images["forest0.psd"].get();
+    ASSERT_TRUE(table && first);
+    const int size = first->width, panel = 2 * size, gap = 8, strip = 24;
+    const int width = 3 * panel + 4 * gap, height = 2 * gap + strip + 9 * (panel + gap);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 40);
+    auto put = [&](int x, int y, uint32_t texel, int light) {
+        const uint32_t shade = table->pixels[light];
+        for (int c = 0; c < 3; ++c)
+            rgb[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<uint8_t>(Channel(texel, c) * Channel(shade, c) >> 8);
+    };
+    for (int y = 0; y < strip; ++y)
+        for (int x = 0; x < width - 2 * gap; ++x) put(gap + x, gap + y, 0xffffffffu, x * 256 / (width - 2 * gap));
+    const TextureSynth::Field mix = TextureSynth::GradientNoise(panel, 3, 3, 1);
+    const int bands[] = {255, 200, 140, 80};
+    for (int row = 0; row < 9; ++row) {
+        const bitmap32* textures[2] = {images[std::string(Types[row]) + "0.psd"].get(),
+                                       images[std::string(Types[row]) + "1.psd"].get()};
+        ASSERT_TRUE(textures[0] && textures[1]) << Types[row];
+        const int top = 2 * gap + strip + row * (panel + gap);
+        for (int y = 0; y < panel; ++y)
+            for (int x = 0; x < panel; ++x) {
+                const size_t texel = static_cast<size_t>(y % size) * size + x % size;
+                put(gap + x, top + y, textures[0]->pixels[texel], 255);
+                put(2 * gap + panel + x, top + y, textures[1]->pixels[texel], 255);
+                put(3 * gap + 2 * panel + x, top + y, textures[mix.At(x, y) > 0.0f]->pixels[texel], bands[y * 4 / panel]);
+            }
+    }
+    const std::string path = TestEnvironment::OutputDir() + "/surface_textures.png";
+    const std::string png = Png(width, height, rgb);
+    TestEnvironment::ReplaceFile(path, png);
+    EXPECT_EQ(std::filesystem::file_size(path), png.size()) << path;
+}
+
+}  // namespace
