@@ -71,17 +71,21 @@ TEST_F(TerrainMeshHeap, IsFullAt335BlocksButItsLastFreeNodeIsStillGiven) {
 }
 
 // The text chunk the guard check queued after the marker: its header words and its text.
-struct QueuedText {
+struct TextChunkHeader {
     int32_t size, type, x, y, boxWidth, font, alignment;
     uint32_t colour;
+};
+static_assert(sizeof(TextChunkHeader) == 32, "a text chunk's header is 32 bytes");
+
+struct QueuedText : TextChunkHeader {
     std::string text;
 };
 
 QueuedText ChunkAfter(const unsigned char* marker, int markerSize) {
     const unsigned char* chunk = marker + markerSize;
     QueuedText queued;
-    memcpy(&queued, chunk, 32);
-    queued.text = reinterpret_cast<const char*>(chunk + 32);
+    memcpy(static_cast<TextChunkHeader*>(&queued), chunk, sizeof(TextChunkHeader));
+    queued.text = reinterpret_cast<const char*>(chunk + sizeof(TextChunkHeader));
     return queued;
 }
 

@@ -296,6 +296,8 @@ float LineLength(const std::vector<Point>& line) {
 
 // The point at distance along the line.
 void PointAlong(const std::vector<Point>& line, float along, float* x, float* z) {
+    *x = line.empty() ? 0.0f : static_cast<float>(line.front().x);
+    *z = line.empty() ? 0.0f : static_cast<float>(line.front().z);
     for (size_t k = 0; k + 1 < line.size(); ++k) {
         const float dx = static_cast<float>(line[k + 1].x - line[k].x), dz = static_cast<float>(line[k + 1].z - line[k].z);
         const float length = hypotf(dx, dz);
