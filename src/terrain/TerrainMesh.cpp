@@ -6,6 +6,7 @@
 
 #include "core/Lua.h"
 #include "terrain/TerrainMeshHeap.h"
+#include "terrain/TerrainMeshUpdate.h"
 
 namespace TerrainMesh {
 namespace {
@@ -25,7 +26,7 @@ int HeapInfoFromLua() {
 
 void Open() {
     Lua::Register("qsquare_heap_info", HeapInfoFromLua);
-    // the level of detail's threshold table joins here
+    OpenLevelOfDetail();
     Clear();
 }
 

@@ -73,7 +73,7 @@ struct qcorner {
 
 // --- The module ----------------------------------------------------------------------------------
 
-// Registers qsquare_heap_info; empties the heap.
+// Registers qsquare_heap_info, builds the level of detail's thresholds; empties the heap.
 void Open();
 // Deletes every heap block; no mesh afterwards.
 void Clear();

@@ -9,19 +9,16 @@ namespace {
 
 constexpr float Degrees = 57.29578f;
 
-struct Sample {
-    float x, z, along, height;
-};
+}  // namespace
 
-// Points every SampleStep units along the polyline, its corners and its end included.
-std::vector<Sample> SampleLine(const RunsFile::Run& run, const std::function<float(float, float)>& height) {
+std::vector<Sample> SampleLine(const RunsFile::Run& run, const std::function<float(float x, float z)>& height, float step) {
     std::vector<Sample> samples;
     float along = 0.0f;
     for (size_t i = 0; i + 1 < run.centre.size(); ++i) {
         const float ax = static_cast<float>(run.centre[i].x), az = static_cast<float>(run.centre[i].z);
         const float dx = static_cast<float>(run.centre[i + 1].x) - ax, dz = static_cast<float>(run.centre[i + 1].z) - az;
         const float length = sqrtf(dx * dx + dz * dz);
-        const int steps = std::max(1, static_cast<int>(ceilf(length / SampleStep)));
+        const int steps = std::max(1, static_cast<int>(ceilf(length / step)));
         for (int k = 0; k < steps; ++k) {
             const float f = static_cast<float>(k) / static_cast<float>(steps);
             const float x = ax + dx * f, z = az + dz * f;
@@ -35,10 +32,8 @@ std::vector<Sample> SampleLine(const RunsFile::Run& run, const std::function<flo
     return samples;
 }
 
-}  // namespace
-
 Profile Measure(const RunsFile::Run& run, const std::function<float(float x, float z)>& height) {
-    const std::vector<Sample> samples = SampleLine(run, height);
+    const std::vector<Sample> samples = SampleLine(run, height, SampleStep);
     size_t lowest = 0;
     for (size_t i = 1; i < samples.size(); ++i) {
         if (samples[i].height < samples[lowest].height) lowest = i;

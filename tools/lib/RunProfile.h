@@ -4,6 +4,7 @@
 // any climb on the way down and the rise of its run-out after the lowest point.
 
 #include <functional>
+#include <vector>
 
 #include "tools/lib/RunsFile.h"
 
@@ -21,6 +22,14 @@ struct Profile {
     float runOutRise;    // from the lowest point to the end of the corridor
     float lowestX, lowestZ;
 };
+
+// A point of a run's centre line: where it is, how far along the line, and the ground's height.
+struct Sample {
+    float x, z, along, height;
+};
+// Points at most step units apart along the centre line from the start, its corners and its end
+// included, on the ground given by height (world units).
+std::vector<Sample> SampleLine(const RunsFile::Run& run, const std::function<float(float x, float z)>& height, float step);
 
 // Measures the run's centre line on the ground given by height (world units).
 Profile Measure(const RunsFile::Run& run, const std::function<float(float x, float z)>& height);
