@@ -12,6 +12,7 @@
 #include "overlay/GameLoopGui.h"
 #include "overlay/Text.h"
 #include "terrain/TerrainMeshHeap.h"
+#include "terrain/TerrainMeshUpdate.h"
 #include "world/Model.h"
 
 namespace GameLoop {
@@ -92,8 +93,10 @@ RenderCounters ReadRenderCounters() {
     RenderCounters counters{};
     counters.modelTexels = Model::GetTexelCount();
     counters.modelTriangles = Model::GetTriangleCount();
+    counters.activeNodes = TerrainMesh::GetActiveNodeCount();
     counters.totalNodes = TerrainMesh::GetSquareCount();
-    // the terrain mesh's other and the surface cache's counters join here
+    counters.nudge = TerrainMesh::GetNudge();
+    // the terrain's triangles and the surface cache's counters join here
     return counters;
 }
 

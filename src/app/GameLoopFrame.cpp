@@ -27,6 +27,7 @@
 #include "core/Utility.h"
 #include "core/View.h"
 #include "overlay/Overlay.h"
+#include "terrain/TerrainMeshUpdate.h"
 #include "world/Model.h"
 #include "world/Object.h"
 
@@ -57,7 +58,7 @@ const std::initializer_list<TickStep> TickSteps = {
 // Each viewport's drawing, in order. Preparation runs before the fog and the depth passes; the
 // scene effects after them, before Render::PostSceneHook; the layers after the hook.
 const std::initializer_list<ViewStep> ViewPreparation = {
-    // the terrain's level-of-detail update joins here
+    [](View& view, int) { TerrainMesh::Update(view); },
 };
 const std::initializer_list<ViewStep> FarPassSteps = {
     // the sky and the terrain join here
