@@ -1,8 +1,9 @@
-// Writes the game's generated images as PSD files: the ground textures of the surface types and
-// the shade table that lights them.
+// Writes the game's generated images as PSD files: the ground textures of the surface types, the
+// shade table that lights them, and the pointers and icons of the menus and riding screens.
 // Usage: make_images DIRECTORY
 //
-// Each file is one row of the table below: its name and the function that makes its bitmap.
+// Each file is one row of the table below: its name, the function that makes its bitmap and
+// whether the file keeps its alpha channel.
 
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "core/Bitmap.h"
 #include "core/Psd.h"
+#include "tools/lib/PointerImages.h"
 #include "tools/lib/SurfaceTextures.h"
 
 namespace {
@@ -19,6 +21,7 @@ using SurfaceTextures::Ground;
 struct ImageFile {
     const char* name;
     std::unique_ptr<bitmap32> (*make)();
+    bool alpha = false;
 };
 
 const ImageFile Files[] = {
@@ -41,6 +44,12 @@ const ImageFile Files[] = {
     {"water0.psd", [] { return SurfaceTextures::Texture(Ground::Water, 0); }},
     {"water1.psd", [] { return SurfaceTextures::Texture(Ground::Water, 1); }},
     {"shadetable.psd", SurfaceTextures::ShadeTable},
+    {"cursor.psd", PointerImages::MenuCursor, true},
+    {"arrow-cursor.psd", PointerImages::ArrowCursor, true},
+    {"cross-cursor.psd", PointerImages::CrossCursor, true},
+    {"mapcursor.psd", PointerImages::MapCursor, true},
+    {"dropmarker.psd", PointerImages::DropMarker, true},
+    {"rewind-icon.psd", PointerImages::RewindIcon, true},
 };
 
 }  // namespace
@@ -52,7 +61,7 @@ int main(int argc, char** argv) {
     }
     for (const ImageFile& file : Files) {
         const std::string path = std::string(argv[1]) + "/" + file.name;
-        if (!PSD::WriteBitmap(path.c_str(), *file.make(), false)) {
+        if (!PSD::WriteBitmap(path.c_str(), *file.make(), file.alpha)) {
             fprintf(stderr, "make_images: can't write %s\n", path.c_str());
             return 1;
         }

@@ -166,6 +166,10 @@ std::map<std::string, std::unique_ptr<bitmap32>> MakeImages::images;
 TEST_F(MakeImages, WritesEveryImageTheSameOnEveryRun) {
     std::vector<std::string> expected = TextureNames();
     expected.push_back("shadetable.psd");
+    for (const char* pointer : {"cursor.psd", "arrow-cursor.psd", "cross-cursor.psd", "mapcursor.psd", "dropmarker.psd",
+                                "rewind-icon.psd"}) {
+        expected.push_back(pointer);
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(directory->Path()), expected);
     TempDir second;
