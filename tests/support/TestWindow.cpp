@@ -97,6 +97,7 @@ void GameLoopWindow::TearDown() {
     Render::SetPostSceneHook(nullptr);
     SetPlayerCount(1);
     GameLoop::Close();
+    Utility::CloseFileLog();  // the next test's loop logs into its own directory
     CloseSettings();
     StopVideo();
 }
