@@ -26,6 +26,8 @@
 #include "core/Timer.h"
 #include "core/Utility.h"
 #include "core/View.h"
+#include "game/Game.h"
+#include "game/UI.h"
 #include "overlay/Overlay.h"
 #include "terrain/TerrainMeshUpdate.h"
 #include "world/Model.h"
@@ -49,7 +51,8 @@ using TickStep = void (*)(const InputSample& s);
 // The game work of a tick, in order, after the recorder (while recording).
 const std::initializer_list<TickStep> TickSteps = {
     Music::Tick,
-    // the UI and game updates join here
+    UI::Update,
+    Game::Update,
     Model::UpdateObjects,
     // the particle, cloud and surface updates join here
     Overlay::Update,
@@ -72,7 +75,7 @@ const std::initializer_list<ViewStep> SceneEffectSteps = {
     // boarder shadows, particles and snow join here
 };
 const std::initializer_list<ViewStep> LayerSteps = {
-    // the UI joins here, ahead of the music caption
+    [](View& view, int viewport) { UI::Render(view, viewport); },
     [](View& view, int) { Music::RenderCaption(view); },
     [](View& view, int) { Console::Render(view); },
 };

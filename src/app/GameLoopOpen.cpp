@@ -11,7 +11,9 @@
 #include "core/Music.h"
 #include "core/Render.h"
 #include "core/Sound.h"
+#include "game/Game.h"
 #include "game/MountainLoad.h"
+#include "game/UI.h"
 #include "overlay/GameLoopGui.h"
 #include "overlay/Image.h"
 #include "overlay/Overlay.h"
@@ -41,7 +43,9 @@ const ModuleRow Modules[] = {
     {CreateGUI, ReleaseGUI},
     {RunPreIntro, nullptr},
     {StartInputThread, StopInputThread},
+    {UI::Open, UI::Close},
     {Model::Open, Model::Close},
+    {Game::Open, Game::Close},
     {Overlay::Open, Overlay::Close},
     {Image::Open, Image::Close},
     {Text::Open, Text::Close},

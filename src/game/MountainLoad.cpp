@@ -148,6 +148,8 @@ void ReadObjects(Load& load) {
 void CloseMountainFile(Load& load) { load.file.reset(); }
 
 void RunMountainInitFunctions(Load&) { RunInitFunctions(); }
+void TellModesLoaded(Load&) { UI::MountainLoaded(); }
+void StartCurrentRun(Load&) { StartRun(GetCurrentRun()); }
 void RunMountainPostLoadFunctions(Load&) { RunPostLoadFunctions(); }
 void HideLoadingScreen(Load&) { ReleaseLoadingPlayer(); }
 void RunPostload(Load& load) { RunMountainScript(load.name, "postload.lua"); }
@@ -163,7 +165,7 @@ const LoadStep LoadSteps[] = {
     FormFileNames,
     // the high scores', recorder's, weather's and shade table's resets join here
     RunMountainInitFunctions,
-    // the mode handlers' MountainLoaded joins here
+    TellModesLoaded,
     NoteModificationTime,
     OpenMountainFile,
     ReadHeader,
@@ -174,7 +176,9 @@ const LoadStep LoadSteps[] = {
     // the regions join here, under the caption "regions"
     CloseMountainFile,
     RunMountainPostLoadFunctions,
-    // the run texts, each player's first run, the run start and the high scores join here
+    // the run texts and each player's first run join here
+    StartCurrentRun,
+    // the high scores join here
     HideLoadingScreen,
     RunPostload,
     RunDefaultWeather,
@@ -194,7 +198,8 @@ using ClearStep = void (*)();
 const ClearStep ClearSteps[] = {
     // the players' saves join here
     RunClearFunctions,
-    // the mode handlers' MountainCleared and the boarders' table join here
+    UI::MountainCleared,
+    // the boarders' table joins here
     TerrainMesh::Clear,
     // the surface cache's, the regions' and the coverage's Clears join here
     Model::Clear,

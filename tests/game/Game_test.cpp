@@ -1,13 +1,23 @@
 // The game's registries: per-mountain function lists with their limits, run starters in run-index
-// order and end triggers.
+// order and end triggers; the current run with its armed triggers, starts and texts, the boarder,
+// the player camera's re-aim and the game-state record.
 #include "game/Game.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ModeTestSupport.h"
+#include "core/Config.h"
 #include "core/Error.h"
+#include "core/Lua.h"
+#include "game/UserCamera.h"
+#include "world/Dynamic.h"
+#include "world/RunEndTrigger.h"
+#include "world/RunStarter.h"
+#include "world/UserType.h"
 
 namespace {
 
@@ -102,6 +112,219 @@ TEST_F(GameRegistries, RunLimitsAndBadIndicesThrow) {
     Game::ClearRuns();
     EXPECT_EQ(Game::GetRunCount(), 0);
     EXPECT_EQ(Game::GetEndTriggerCount(), 0);
+}
+
+// A start that notes the boarders it starts.
+class TestStarter : public RunStarter {
+public:
+    TestStarter(float height, const char* name, const char* description, int parTime)
+        : name(name), description(description), parTime(parTime) {
+        SetLocation(vec3{0.0f, height, 0.0f});
+    }
+    void Start(MObject& boarder) override { started.push_back(&boarder); }
+    const char* GetName() const override { return name; }
+    const char* GetDescription() const override { return description; }
+    int GetParTime() const override { return parTime; }
+    void LoadTexts(int) override {}
+
+    const char* name;
+    const char* description;
+    int parTime;
+    std::vector<MObject*> started;
+};
+
+class TestTrigger : public RunEndTrigger {
+public:
+    explicit TestTrigger(float height = 0.0f) { SetLocation(vec3{0.0f, height, 0.0f}); }
+    void Update(const InputSample&) override {}
+    void SetArmed(bool value) override { armed = value; }
+    bool armed = true;  // so a trigger the registry never told stands out
+};
+
+// A boarder that notes where it is placed.
+class PlacedBoarder : public MDynamic {
+public:
+    void Integrate(const InputSample&) override {}
+    void Place(const vec3& location, const vec3& direction, const vec3& velocity) override {
+        placed = {location, direction, velocity};
+    }
+    std::vector<vec3> placed;
+};
+
+// The boarder's game-rules face, noting each Suspend.
+class SuspendableBoarder : public PlacedBoarder, public UserType {
+public:
+    void Suspend(bool run) override { suspends.push_back(run); }
+    int GetCheckpointTime() override { return 0; }
+    int RestoreCheckpoint() override { return 0; }
+    void SetCheckpointTimes(int) override {}
+    std::vector<bool> suspends;
+};
+
+// Runs with indices 5, 2 and 9 (so runs 0, 1 and 2 have indices 2, 5 and 9) and triggers of
+// indices 5, 2, -1 and 5.
+class GameRuns : public GameRegistries {
+protected:
+    void SetUp() override {
+        GameRegistries::SetUp();
+        Game::RegisterRunStarter(&fifth, 5);
+        Game::RegisterRunStarter(&second, 2);
+        Game::RegisterRunStarter(&ninth, 9);
+        const int indices[] = {5, 2, -1, 5};
+        for (int i = 0; i < 4; ++i) Game::RegisterRunEndTrigger(&triggers[i], indices[i]);
+    }
+    void TearDown() override {
+        Game::SetHeliDropStart(ZeroVector, XAxis, ZeroVector);
+        GameRegistries::TearDown();
+    }
+
+    std::vector<bool> Armed() const {
+        std::vector<bool> armed;
+        for (const TestTrigger& trigger : triggers) armed.push_back(trigger.armed);
+        return armed;
+    }
+
+    TestStarter second{300.0f, "Second", "The second run", 90000};
+    TestStarter fifth{500.0f, "Fifth", nullptr, 60000};
+    TestStarter ninth{900.0f, "Ninth", "The ninth run", 120000};
+    TestTrigger triggers[4] = {TestTrigger(100.0f), TestTrigger(400.0f), TestTrigger(0.0f), TestTrigger(80.0f)};
+};
+
+TEST_F(GameRuns, TheCurrentRunArmsExactlyTheTriggersOfItsIndex) {
+    Game::SetCurrentRun(1);
+    EXPECT_EQ(Game::GetCurrentRun(), 1);
+    EXPECT_EQ(Game::GetPlayingRun(), 1);
+    EXPECT_EQ(Armed(), (std::vector<bool>{true, false, false, true})) << "run 1 has index 5";
+    Game::SetCurrentRun(-1);
+    EXPECT_EQ(Armed(), (std::vector<bool>{false, false, true, false})) << "the heli-drop arms index -1 only";
+    Game::SetPlayingRun(2);
+    Game::SetCurrentRun(3);
+    Game::SetCurrentRun(-2);
+    EXPECT_EQ(Game::GetCurrentRun(), -1) << "runs out of range change nothing";
+    EXPECT_EQ(Game::GetPlayingRun(), 2);
+    EXPECT_EQ(Armed(), (std::vector<bool>{false, false, true, false}));
+}
+
+TEST_F(GameRuns, StartingARunArmsTheCurrentOneAndPlacesTheBoarderAtItsStart) {
+    PlacedBoarder boarder;
+    Game::SetCurrentRun(1);
+    Game::SetPlayingRun(0);
+    for (TestTrigger& trigger : triggers) trigger.armed = false;
+    Game::StartRun(2);
+    EXPECT_EQ(Armed(), (std::vector<bool>{true, false, false, true})) << "without a boarder the current run is still armed";
+    EXPECT_EQ(Game::GetPlayingRun(), 1);
+    EXPECT_TRUE(ninth.started.empty());
+
+    Game::SetBoarder(&boarder);
+    EXPECT_EQ(Game::GetBoarder(), &boarder);
+    Game::StartRun(2);
+    EXPECT_EQ(ninth.started, (std::vector<MObject*>{&boarder})) << "run 2's start, while run 1 is current";
+    EXPECT_TRUE(fifth.started.empty());
+    Game::StartRun(3);
+    EXPECT_TRUE(boarder.placed.empty()) << "no run 3";
+
+    Game::SetHeliDropStart(vec3{1, 2, 3}, vec3{0, 0, 1}, vec3{0, 1, 2});
+    Game::StartRun(-1);
+    ASSERT_EQ(boarder.placed.size(), 3u);
+    EXPECT_EQ(boarder.placed[0].z, 3.0f);
+    EXPECT_EQ(boarder.placed[1].z, 1.0f);
+    EXPECT_EQ(boarder.placed[2].z, 2.0f);
+
+    Game::ClearRuns();
+    EXPECT_EQ(Game::GetBoarder(), nullptr);
+    EXPECT_EQ(Game::GetCurrentRun(), 0);
+    EXPECT_EQ(Game::GetPlayingRun(), 0);
+}
+
+TEST_F(GameRuns, RunTextsAndTimesWithTheirDefaults) {
+    struct Case {
+        int run;
+        const char* name;
+        const char* description;
+        int parTime;
+        float drop;
+    };
+    const Case cases[] = {
+        {-1, "heli-drop", "You're on your own.  Good luck...", 0, 0.0f},
+        {0, "Second", "The second run", 90000, 300.0f - 400.0f},
+        {1, "Fifth", "-- no info --", 60000, 400.0f},  // two finish lines at 100 and 80 under 500
+        {2, "Ninth", "The ninth run", 120000, 0.0f},   // no finish line
+        {3, "---", "-- no info --", 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(Game::GetRunName(c.run), c.name) << c.run;
+        EXPECT_STREQ(Game::GetRunDescription(c.run), c.description) << c.run;
+        EXPECT_EQ(Game::GetRunParTime(c.run), c.parTime) << c.run;
+        EXPECT_EQ(Game::GetRunVerticalDrop(c.run), c.drop) << c.run;
+    }
+}
+
+TEST_F(GameRuns, TheRunTimerCountsTicksOnlyWhileItRuns) {
+    InputSample sample{};
+    sample.step = 20;
+    Game::SetRunTime(1000);
+    Game::Update(sample);
+    EXPECT_EQ(Game::GetRunTime(), 1000);
+    Game::SetRunTimerRunning(true);
+    Game::Update(sample);
+    Game::Update(sample);
+    EXPECT_EQ(Game::GetRunTime(), 1040);
+    Game::ClearRuns();
+    EXPECT_EQ(Game::GetRunTime(), 0);
+    EXPECT_FALSE(Game::IsRunTimerRunning());
+}
+
+TEST_F(GameRuns, SuspendingReachesTheBoarderThroughItsUserType) {
+    Game::SuspendBoarder(false);  // no boarder: nothing
+    PlacedBoarder plain;
+    Game::SetBoarder(&plain);
+    Game::SuspendBoarder(false);  // no UserType: nothing
+    SuspendableBoarder boarder;
+    Game::SetBoarder(&boarder);
+    Game::SuspendBoarder(false);
+    Game::SuspendBoarder(true);
+    EXPECT_EQ(boarder.suspends, (std::vector<bool>{false, true}));
+}
+
+TEST_F(GameRuns, ThePlayerCameraIsAimedAgainOnlyInTheRidingModes) {
+    ModeTest::Modes modes({});
+    Lua::Open();
+    PlacedBoarder boarder;
+    Game::SetBoarder(&boarder);
+    const int riding[] = {10, 11, 12, 13, 16};
+    for (int mode = 0; mode < UI::ModeCount; ++mode) {
+        UI::SetModeForPlayer(mode, 0, 0);
+        UserCamera::SetTarget(nullptr);
+        UserCamera::SetViewMode(7);
+        Game::SetPlayerCameraMode(1);
+        bool aimed = std::find(std::begin(riding), std::end(riding), mode) != std::end(riding);
+        EXPECT_EQ(UserCamera::GetTarget(), aimed ? &boarder : nullptr) << mode;
+        EXPECT_EQ(UserCamera::GetViewMode(), aimed ? 2 : 7) << mode;
+    }
+    UI::SetModeForPlayer(12, 0, 0);
+    Game::SetPlayerCameraMode(0);
+    EXPECT_EQ(UserCamera::GetViewMode(), 0) << "the chase camera";
+    EXPECT_EQ(UserCamera::GetMode(), 1);
+    Game::SetPlayerCameraMode(2);
+    EXPECT_EQ(Game::GetPlayerCameraMode(), 0) << "only 0 and 1 are stored";
+    UserCamera::SetTarget(nullptr);
+    Lua::Close();
+}
+
+TEST(GameStateRecord, PlaybackReadsWhatTheRecorderWroteAndRunsOnBetweenTwo) {
+    uint8_t first[Game::GameStateRecordBytes], second[Game::GameStateRecordBytes];
+    Game::WriteGameState(first, Game::GameState{12345, 3, -250});
+    Game::WriteGameState(second, Game::GameState{13345, 2, 400});
+    EXPECT_EQ(first[0] | first[1] << 8, 1234) << "run time in 10 ms, little-endian";
+    Game::GameState read = Game::ReadGameState(first, first, 0.0f);
+    EXPECT_EQ(read.runTime, 12340);
+    EXPECT_EQ(read.rewinds, 3);
+    EXPECT_EQ(read.score, -250) << "the score is signed";
+    read = Game::ReadGameState(first, second, 0.25f);
+    EXPECT_EQ(read.runTime, 12590) << "a quarter of the way from 1234 to 1334";
+    EXPECT_EQ(read.score, -250) << "score and rewinds are the earlier record's";
+    Game::WriteGameState(first, Game::GameState{0, -1, 0});
+    EXPECT_EQ(Game::ReadGameState(first, first, 0.0f).rewinds, -1);
 }
 
 }  // namespace

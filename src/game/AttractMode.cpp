@@ -1,0 +1,9 @@
+#include "game/AttractMode.h"
+
+namespace AttractMode {
+
+void UpdateDemo(const InputSample&) {}
+
+void StopDemo() {}
+
+}  // namespace AttractMode

@@ -1,0 +1,9 @@
+#include "game/LocalHighScores.h"
+
+namespace LocalHighScores {
+
+void Open() {}
+
+void Close() {}
+
+}  // namespace LocalHighScores

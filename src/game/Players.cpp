@@ -1,0 +1,11 @@
+#include "game/Players.h"
+
+namespace Game {
+
+Player* GetPlayer() { return nullptr; }
+
+void CompleteRun() {}
+
+void SavePlayers() {}
+
+}  // namespace Game

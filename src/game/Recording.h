@@ -1,0 +1,27 @@
+#pragma once
+// Run recordings: a stream of small records {length, kind, payload, length} after time stamps
+// every 50 ms of game time, recorded while riding and played back later. What the game's other
+// modules ask of the recorder is here.
+//
+// The recorder stands empty until its module lands: it is off, stamps nothing and holds no data.
+
+#include <cstdint>
+
+namespace Recording {
+
+// Modes: 0 off, 1 playback paused, 2 recording stopped, 3 playing back, 4 recording.
+constexpr int ModeOff = 0;
+constexpr int ModeRecording = 4;
+
+int GetMode();
+// True when the last update wrote a time stamp: per-moment records are added only then.
+bool IsSampleTick();
+// Room for a record of kind with bytes of payload at the end of the data, for the caller to fill;
+// null when it does not fit.
+uint8_t* AddRecord(int bytes, int kind);
+// The payload of the record of kind at or before the playback position (current; null when
+// there is none), the next one after a later stamp (next; current when none) and the fraction of
+// the way between their stamps.
+void FindRecord(int kind, const uint8_t** current, const uint8_t** next, float* fraction);
+
+}  // namespace Recording
