@@ -1,6 +1,7 @@
 #include "core/Psd.h"
 
 #include "core/Bitmap.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/SafeFile.h"
 #include "core/Utility.h"
@@ -153,6 +154,19 @@ long ReadResourceBlock(FILE* file, long end, float* horizontal, float* vertical)
     return next < end ? next : end;
 }
 
+// The sizes in centimetres from the resolution in pixels per metre. Without a usable resolution
+// they stay as they were: one pixel per metre would make an image hundreds of units wide.
+void SetSizes(const char* name, const Header& header, float horizontal, float vertical, float* widthSize,
+              float* heightSize) {
+    if (widthSize == nullptr && heightSize == nullptr) return;
+    if (!(horizontal > 0.0f && vertical > 0.0f)) {
+        Console::Printf("LoadPSD(): '%s' has no usable resolution; its size stays\n", name);
+        return;
+    }
+    if (widthSize != nullptr) *widthSize = static_cast<float>(header.columns) / horizontal * 100.0f;
+    if (heightSize != nullptr) *heightSize = static_cast<float>(LargestPowerOfTwoNotAbove(header.rows)) / vertical * 100.0f;
+}
+
 // --- Writing -----------------------------------------------------------------
 
 bool WriteResolutionResource(FILE* file, uint32_t fixedPpi) {
@@ -234,8 +248,9 @@ bitmap32* LoadPSD(const char* name, float* widthSize, float* heightSize) {
     if (Utility::ReadPastEnd(in) || resourcesLength > static_cast<uint64_t>(Remaining(in, fileSize))) {
         return nullptr;
     }
-    float horizontal = 1.0f;
-    float vertical = 1.0f;
+    // Pixels per metre; 0 until the resolution resource gives a usable one.
+    float horizontal = 0.0f;
+    float vertical = 0.0f;
     if (resourcesLength > 0) {
         try {
             PSDRead(&horizontal, &vertical, in, resourcesLength);
@@ -252,12 +267,7 @@ bitmap32* LoadPSD(const char* name, float* widthSize, float* heightSize) {
     memset(image->pixels, 0, sizeof(uint32_t) * header.columns * header.rows);
     ReadImageData(in, header, static_cast<Compression>(compression), fileSize, image.get());
 
-    if (resourcesLength > 0) {
-        if (widthSize != nullptr) *widthSize = static_cast<float>(header.columns) / horizontal * 100.0f;
-        if (heightSize != nullptr) {
-            *heightSize = static_cast<float>(LargestPowerOfTwoNotAbove(header.rows)) / vertical * 100.0f;
-        }
-    }
+    if (resourcesLength > 0) SetSizes(name, header, horizontal, vertical, widthSize, heightSize);
     return image.release();
 }
 

@@ -14,9 +14,11 @@ class bitmap32;
 // Reads name (through Utility::OpenFile, "rb"). Null for a missing file, an unsupported variant
 // (not 8BPS version 1, more than 16 channels, not 8-bit RGB, compression other than raw or
 // PackBits), a truncated header, a size beyond PSD::MaxPixels or one the file is far too small
-// for (under a byte per 64 pixels, less than even PackBits needs). When the file has image
-// resources, each given out pointer gets the size in centimetres (height from the largest power
-// of two not above the rows); otherwise they are left as they were. Data cut short by the file's
+// for (under a byte per 64 pixels, less than even PackBits needs). When the file's image
+// resources hold a resolution resource with both resolutions above 0, each given out pointer gets
+// the size in centimetres (height from the largest power of two not above the rows); otherwise
+// they are left as they were, with a console line when the file has resources but no usable
+// resolution and a size was asked for. Data cut short by the file's
 // end reads as 0xFF (raw) or ends the channel (PackBits). A broken resource block throws Error
 // naming the file. The caller owns the bitmap.
 bitmap32* LoadPSD(const char* name, float* widthSize = nullptr, float* heightSize = nullptr);

@@ -1,6 +1,7 @@
 #include "core/Psd.h"
 
 #include "core/Bitmap.h"
+#include "core/ConsoleOutput.h"
 #include "core/Error.h"
 #include "core/Utility.h"
 #include "support/PsdBytes.h"
@@ -186,23 +187,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PsdResolution,
     ::testing::Values(ResolutionCase{"Ppi72Rows384", 384, 256, Ppi72, Ppi72, Cm72, Cm72},
                       ResolutionCase{"Rows16", 16, 256, Ppi72, Ppi72, Cm72, 16 / 2836.8f * 100},
-                      ResolutionCase{"DifferentAxes", 8, 8, Ppi72, Ppi72 * 2, 8 / 2836.8f * 100, 4 / 2836.8f * 100},
-                      ResolutionCase{"ZeroCountsAsOnePixelPerMetre", 8, 4, 0, 0, 400.0f, 800.0f}),
+                      ResolutionCase{"DifferentAxes", 8, 8, Ppi72, Ppi72 * 2, 8 / 2836.8f * 100, 4 / 2836.8f * 100}),
     [](const ::testing::TestParamInfo<ResolutionCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PsdFiles, SizesAreLeftAloneWithoutResourcesAndOnePixelPerMetreWithoutTheResolution) {
+// One pixel per metre would make an image model or a snowflake hundreds of units wide.
+TEST_F(PsdFiles, SizesAreLeftAloneWithoutAUsableResolution) {
     HeaderFields h;
     Bytes data = Bytes().Repeat(0, 12);
-    float width = 7.0f, height = 8.0f;
-    ASSERT_TRUE(Load(File(h, Bytes(), 0, data), &width, &height));
-    EXPECT_EQ(width, 7.0f);
-    EXPECT_EQ(height, 8.0f);
-
     Bytes other;
     other.Text("8BIM").U16(1036).U16(0).U32(4).U32(0);
-    ASSERT_TRUE(Load(File(h, other, 0, data), &width, &height));
-    EXPECT_FLOAT_EQ(width, 200.0f);
-    EXPECT_FLOAT_EQ(height, 200.0f);
+    const std::string line = "LoadPSD(): 'image.psd' has no usable resolution; its size stays\n";
+    struct Case {
+        const char* name;
+        Bytes resources;
+        bool sizeAsked;
+        std::string consoleLine;
+    };
+    const Case cases[] = {
+        {"no resources", Bytes(), true, ""},
+        {"another block only", other, true, line},
+        {"a zero resolution", ResolutionBlock(0, 0), true, line},
+        {"a zero vertical resolution", ResolutionBlock(Ppi72, 0), true, line},
+        {"no size asked for", other, false, ""},
+    };
+    for (const Case& c : cases) {
+        Console::ClearOutput();
+        float width = 7.0f, height = 8.0f;
+        ASSERT_TRUE(c.sizeAsked ? Load(File(h, c.resources, 0, data), &width, &height) : Load(File(h, c.resources, 0, data)))
+            << c.name;
+        EXPECT_EQ(width, 7.0f) << c.name;
+        EXPECT_EQ(height, 8.0f) << c.name;
+        EXPECT_EQ(Console::GetLine(1), c.consoleLine) << c.name;
+    }
 }
 
 TEST_F(PsdFiles, ABrokenResourceBlockThrowsErrorNamingTheFile) {
