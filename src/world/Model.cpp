@@ -22,6 +22,7 @@ constexpr float CellsPerUnit = 0.03125f;  // 32 units per level-11 cell
 constexpr float EmptyMinimumY = 1000000.0f;
 constexpr float EmptyMaximumY = -1000000.0f;
 constexpr size_t TextureNameLength = 999;
+constexpr int NameShownInErrors = 100;  // of a name too long, so the message keeps its end
 // The smallest entries a section can hold: three line feeds; two and a type byte; a type id.
 constexpr long SmallestGModelEntry = 3;
 constexpr long SmallestSModelEntry = 3;
@@ -125,14 +126,6 @@ void SkipLine(FILE* file) {
     Utility::ReadTextLine(file, ignored, sizeof ignored);
 }
 
-void ReadModelName(FILE* file, const char* fileName, char (&name)[NameLineSize]) {
-    if (!Utility::ReadTextLine(file, name, sizeof name)) {
-        throw Error("Model name '%s...' in '%s' is longer than %d characters.", name, fileName,
-                    static_cast<int>(NameLineSize - 1));
-    }
-    Utility::ToLower(name);
-    if (!Utility::IsPlainName(name)) throw Error("Model name '%s' in '%s' is not a plain file name.", name, fileName);
-}
 
 // --- The quadtree ----------------------------------------------------------------------------
 
@@ -336,6 +329,20 @@ void AddObjectLoader(ObjectTypeId type, ObjectLoader loader) {
 
 // --- The sections --------------------------------------------------------------------------------
 
+Utility::FilePtr OpenModelFile(const char* fileName) {
+    Utility::FilePtr file(Utility::OpenFile(fileName, "rb"));
+    if (file == nullptr) throw Error("Can't open file '%s' for input.", fileName);
+    return file;
+}
+
+void ReadNameLine(FILE* file, const char* fileName, const char* what, char* name, size_t size) {
+    if (!Utility::ReadTextLine(file, name, size)) {
+        throw Error("%s '%.*s...' in '%s' is longer than %d characters.", what, NameShownInErrors, name, fileName,
+                    static_cast<int>(size - 1));
+    }
+    if (!Utility::IsPlainName(name)) throw Error("%s '%s' in '%s' is not a plain file name.", what, name, fileName);
+}
+
 GModel* LoadGModel(const char* fileName) {
     const char* extension = Utility::GetExtension(fileName);
     for (const GModelLoaderEntry& entry : gmodelLoaders)
@@ -348,7 +355,8 @@ void LoadGModels(FILE* file, const char* fileName) {
     for (uint32_t i = 0; i < count; ++i) {
         char name[NameLineSize];
         SkipLine(file);
-        ReadModelName(file, fileName, name);
+        ReadNameLine(file, fileName, "Model name", name, sizeof name);
+        Utility::ToLower(name);
         SkipLine(file);
         CheckNotCut(file, fileName, "visual models");
         gmodels.emplace_back(LoadGModel(name));

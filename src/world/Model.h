@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/ByteOrder.h"
 #include "world/Object.h"
 
 struct InputSample;
@@ -51,6 +52,14 @@ void AddObjectLoader(ObjectTypeId type, ObjectLoader loader);
 // name is used as given (code names figure parts "figure/..."). Throws when no loader is there;
 // the loader's errors pass.
 GModel* LoadGModel(const char* fileName);
+
+// Opens a model file (through Utility::OpenFile, "rb"); throws "Can't open file '<name>' for
+// input." when it cannot.
+Utility::FilePtr OpenModelFile(const char* fileName);
+// Reads a line naming a file beside the one being read (fileName, for messages) into name, size
+// bytes with the terminator. Throws Error, "<what> '...' in '<fileName>'", when the line is
+// longer or the name not a plain one (Utility::IsPlainName).
+void ReadNameLine(FILE* file, const char* fileName, const char* what, char* name, size_t size);
 
 // The mountain file's models section (the visual-model table, then the solid-model table) and
 // objects section, read from file in that order; fileName names the file in messages. Throw
