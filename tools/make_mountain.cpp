@@ -3,7 +3,8 @@
 //
 // The mountain file holds the frame and the sections whose readers the game has, in the file's
 // order; its scripts (preload.lua, postload.lua) are hand-written in data/Brenvale/. Beside it,
-// Brenvale.runs holds the runs' corridors that the shape was carved with.
+// Brenvale.runs holds the runs' corridors that the shape was carved with. The visual-model table
+// lists the props, which make_models must have written into the data directory first.
 
 #include <cstdio>
 #include <string>
@@ -14,8 +15,10 @@
 #include "tools/lib/BrenvaleShape.h"
 #include "tools/lib/Ground.h"
 #include "tools/lib/MountainWriter.h"
+#include "tools/lib/Props.h"
 #include "tools/lib/RunsFile.h"
 #include "tools/lib/TerrainBuilder.h"
+#include "world/Model.h"
 
 namespace {
 
@@ -51,9 +54,23 @@ bool MakeTerrain(std::string* reason) {
 bool WriteBrenvale(FILE* file) {
     if (fwrite(topography.data(), 1, topography.size(), file) != topography.size()) return false;
     // the terrain coverage joins here
-    if (!MountainWriter::WriteNoModelsOrObjects(file)) return false;
+    if (!Model::WriteGModels(file, Props::TableModels()) || !Model::WriteSModelCount(file, 0) ||
+        !Model::WriteObjectCount(file, 0))
+        return false;
     // Brenvale's other sections join here, in the file's order
     return true;
+}
+
+// The first model of the tables that is in neither the mountain's directory nor the data
+// directory, where the game looks for them; empty when all are there.
+std::string MissingModel(const std::string& dataDirectory, const std::string& mountainDirectory) {
+    for (const std::string& name : Props::TableModels()) {
+        struct stat status;
+        if (stat((mountainDirectory + "/" + name).c_str(), &status) != 0 &&
+            stat((dataDirectory + "/" + name).c_str(), &status) != 0)
+            return name;
+    }
+    return "";
 }
 
 }  // namespace
@@ -67,6 +84,11 @@ int main(int argc, char** argv) {
     mkdir(directory.c_str(), 0775);
     const std::string path = directory + "/" + MountainName + ".qvt";
     const std::string runsPath = directory + "/" + MountainName + ".runs";
+    const std::string missing = MissingModel(argv[1], directory);
+    if (!missing.empty()) {
+        fprintf(stderr, "make_mountain: Brenvale's model %s is not in %s (make_models writes it)\n", missing.c_str(), argv[1]);
+        return 1;
+    }
     std::string reason;
     if (!MakeTerrain(&reason)) {
         fprintf(stderr, "make_mountain: can't make Brenvale's terrain: %s\n", reason.c_str());

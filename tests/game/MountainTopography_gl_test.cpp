@@ -18,6 +18,10 @@
 #include "terrain/TerrainMesh.h"
 #include "terrain/TerrainMeshHeap.h"
 #include "terrain/Topography.h"
+#include "world/ImageModel.h"
+#include "world/MeshModel.h"
+#include "world/Model.h"
+#include "world/StaticLOD.h"
 
 namespace {
 
@@ -71,6 +75,11 @@ TEST_F(MountainTopography, ShowCheckCodePrintsTheCodesLow16BitsAndTheMeshGoesWit
 }
 
 TEST_F(MountainTopography, BrenvaleShowsItsCheckCode) {
+    // Brenvale's model table names its props, whose loaders register themselves at start-up: not
+    // in this loop.
+    Model::AddGModelLoader("psd", GStampImp::Load);
+    Model::AddGModelLoader("qvm", MeshModel::Load);
+    Model::AddGModelLoader("lod", StaticLOD::Load);
     Utility::FilePtr file(fopen(directory.File("data/Brenvale/Brenvale.qvt").c_str(), "rb"));
     ASSERT_NE(file, nullptr);
     MountainFile::ReadHeader(file.get(), "Brenvale.qvt");

@@ -1,4 +1,5 @@
-// The demo mountain is generated deterministically: two runs write the same files.
+// The demo mountain and its props are generated deterministically: two runs write the same files.
+// The mountain's generator refuses to write a mountain whose models are not there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "support/TestEnvironment.h"
+#include "tools/lib/Props.h"
 
 namespace {
 
@@ -18,15 +20,20 @@ int CountFiles(const std::string& directory) {
     return files;
 }
 
+int RunTool(const char* tool, const std::string& dataDirectory) {
+    const std::string command = TestEnvironment::BuildDir() + "/tools/" + tool + " '" + dataDirectory + "' 2>/dev/null";
+    return std::system(command.c_str());
+}
+
 void Generate(const std::string& dataDirectory) {
-    const std::string command = TestEnvironment::BuildDir() + "/tools/make_mountain '" + dataDirectory + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(RunTool("make_models", dataDirectory), 0);
+    ASSERT_EQ(RunTool("make_mountain", dataDirectory), 0);
 }
 
 TEST(MakeMountain, TwoRunsWriteIdenticalFiles) {
     TempDir first, second;
-    Generate(first.Path());
-    Generate(second.Path());
+    ASSERT_NO_FATAL_FAILURE(Generate(first.Path()));
+    ASSERT_NO_FATAL_FAILURE(Generate(second.Path()));
     int files = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(first.Path())) {
         if (!entry.is_regular_file()) continue;
@@ -37,6 +44,15 @@ TEST(MakeMountain, TwoRunsWriteIdenticalFiles) {
     EXPECT_GE(files, 1);
     EXPECT_EQ(CountFiles(second.Path()), files);
     EXPECT_FALSE(first.Read("Brenvale/Brenvale.qvt").empty());
+    for (const std::string& prop : Props::Files()) EXPECT_FALSE(first.Read(prop).empty()) << prop;
+}
+
+TEST(MakeMountain, RefusesAMountainWhoseModelsAreMissing) {
+    TempDir data;
+    ASSERT_EQ(RunTool("make_models", data.Path()), 0);
+    fs::remove(data.File(Props::TableModels().back()));
+    EXPECT_NE(RunTool("make_mountain", data.Path()), 0);
+    EXPECT_TRUE(data.Read("Brenvale/Brenvale.qvt").empty()) << "no mountain written";
 }
 
 }  // namespace

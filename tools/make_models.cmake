@@ -1,0 +1,15 @@
+# The mountain's props (tools/lib/Props.h), in data/ where every mountain's models find them.
+set(KESTRUNE_PROP_FILES
+  fir_large.psd fir_medium.psd fir_small.psd pine_large.psd pine_small.psd
+  fir.qvm fir_needles.psd fir_bark.psd fir_far.psd fir.lod
+  boulder.qvm boulder_granite0.psd boulder_granite1.psd boulder_granite2.psd boulder_granite3.psd
+  boulder_granite4.psd boulder_snow0.psd boulder_snow1.psd
+  slab.qvm slab_schist0.psd slab_schist1.psd slab_schist2.psd slab_schist3.psd slab_schist4.psd
+  slab_snow0.psd slab_snow1.psd
+  crag.qvm crag_gneiss0.psd crag_gneiss1.psd crag_gneiss2.psd crag_gneiss3.psd crag_gneiss4.psd
+  crag_snow0.psd crag_snow1.psd
+  hut.qvm hut_logs.psd hut_roof.psd hut_stone.psd hut_trim.psd)
+list(TRANSFORM KESTRUNE_PROP_FILES PREPEND ${KESTRUNE_DATADIR}/ OUTPUT_VARIABLE KESTRUNE_PROP_OUTPUTS)
+kestrune_generate(NAME models TOOL make_models
+  ARGS ${KESTRUNE_DATADIR}
+  OUTPUTS ${KESTRUNE_PROP_OUTPUTS})
