@@ -24,8 +24,8 @@ const bool loaderRegistered = (GameLoop::RegisterInitFunction(RegisterImageLoade
 
 }  // namespace
 
-GStampImp::GStampImp(Render::Texture* texture, float width, float height)
-    : texture(texture), height(height), width(width) {
+GStampImp::GStampImp(std::unique_ptr<Render::Texture> texture, float width, float height)
+    : texture(std::move(texture)), height(height), width(width) {
     radius = sqrtf(width * width * 0.25f + height * height);
 }
 
@@ -35,11 +35,13 @@ GModel* GStampImp::Load(const char* fileName) {
     float width = 1.0f, height = 1.0f;
     std::unique_ptr<bitmap32> image(LoadPSD(fileName, &width, &height));
     if (image == nullptr) throw Error("Can't load image '%s'.", fileName);
+    std::unique_ptr<Render::Texture> texture;
     try {
-        return new GStampImp(Render::NewTextureFromBitmap(image.get(), true, true, false, false), width, height);
+        texture.reset(Render::NewTextureFromBitmap(image.get(), true, true, false, false));
     } catch (const Render::NewTextureError& error) {
         throw Render::NewTextureError(error, fileName);
     }
+    return new GStampImp(std::move(texture), width, height);
 }
 
 void GStampImp::Corners(const vec3& depthAxis, float width, float height, float corners[12]) {

@@ -45,7 +45,7 @@ public:
     static void Corners(const vec3& depthAxis, float width, float height, float corners[12]);
 
 private:
-    GStampImp(Render::Texture* texture, float width, float height);
+    GStampImp(std::unique_ptr<Render::Texture> texture, float width, float height);
 
     std::unique_ptr<Render::Texture> texture;
     float height;
