@@ -48,7 +48,7 @@ TEST(GameBinary, HoldsNothingOfTheGeneratorsLibrary) {
     for (const std::string& symbol : symbols) demangledGameCode |= MentionsNamespace(symbol, "Utility");
     ASSERT_TRUE(demangledGameCode) << GamePath << " shows no demangled game symbols (stripped?), so the check below would prove nothing";
 
-    for (const char* space : {"Synth", "TrackerModule", "Wav", "TextureSynth", "SurfaceTextures"}) {
+    for (const char* space : {"Synth", "TrackerModule", "Wav", "TextureSynth", "SurfaceTextures", "Props", "PropMesh", "TreeImages"}) {
         std::string offenders;
         for (const std::string& symbol : symbols) {
             if (MentionsNamespace(symbol, space)) offenders += "\n  " + symbol;

@@ -4,16 +4,18 @@
 #include <cmath>
 
 #include "core/Bitmap.h"
+#include "tools/lib/PropNoise.h"
 #include "tools/lib/PropPalette.h"
 #include "tools/lib/Synth.h"
+#include "tools/lib/TextureSynth.h"
 
 namespace FirMesh {
 namespace {
 
 using PropMesh::Bands;
-using PropNoise::Hex;
-using PropNoise::Mix;
-using PropNoise::Rgb;
+using TextureSynth::Hex;
+using TextureSynth::Mix;
+using TextureSynth::Colour;
 
 constexpr float Pi = 3.14159265f;
 constexpr int Tiers = 11;
@@ -84,28 +86,28 @@ MeshFile::Part Trunk(float height, const Bands& bands, Synth::Noise& random) {
 
 // Needles in streaks along the faces, under patches of snow; darker bands for faces in shade.
 std::unique_ptr<bitmap32> PaintNeedles(const Bands& bands, uint32_t seed) {
-    const Rgb dark = Hex(PropPalette::FirDark), midTone = Hex(PropPalette::FirMid), light = Hex(PropPalette::FirLight);
-    const Rgb snowLit = Hex(PropPalette::SnowLit), snowShade = Hex(PropPalette::SnowShade);
+    const Colour dark = Hex(PropPalette::FirDark), midTone = Hex(PropPalette::FirMid), light = Hex(PropPalette::FirLight);
+    const Colour snowLit = Hex(PropPalette::SnowLit), snowShade = Hex(PropPalette::SnowShade);
     return PropMesh::PaintBands(bands, [&](int band, int x, int y) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y + band * 41);
         const float clumps = PropNoise::Fractal(fx / 16.0f, fy / 16.0f, 3, 0.5f, seed, 8);
         const float streaks = 0.5f + 0.5f * PropNoise::Value(fx / 8.0f, fy / 1.5f, seed + 1, 16);
         const float speckle = PropNoise::Hash(x, y, band, seed + 2);
         const float brightness = BandBrightness(band);
-        Rgb needles = Mix(Mix(dark, midTone, streaks), light, PropNoise::Clamp01(clumps * 0.6f + 0.2f) * streaks);
+        Colour needles = Mix(Mix(dark, midTone, streaks), light, PropNoise::Clamp01(clumps * 0.6f + 0.2f) * streaks);
         needles = needles * (brightness * (0.8f + 0.35f * speckle));
         // Snow lies in streaks along the branches, most on the faces turned up to the sky, which
         // catch the most light.
         const float lying = 0.7f - 0.65f * static_cast<float>(band) / static_cast<float>(BandCount - 1);
         const float streak = PropNoise::Value(fx / 16.0f, fy / 2.5f, seed + 3, 8);
-        const float snow = PropNoise::SmoothStep(lying, lying + 0.12f, 0.55f * streak + 0.45f * clumps + 0.15f * (speckle - 0.5f));
-        const Rgb snowColour = Mix(snowShade, snowLit, PropNoise::Clamp01(brightness - 0.15f)) * (0.95f + 0.06f * speckle);
+        const float snow = TextureSynth::SmoothStep(lying, lying + 0.12f, 0.55f * streak + 0.45f * clumps + 0.15f * (speckle - 0.5f));
+        const Colour snowColour = Mix(snowShade, snowLit, PropNoise::Clamp01(brightness - 0.15f)) * (0.95f + 0.06f * speckle);
         return Mix(needles, snowColour, snow);
     });
 }
 
 std::unique_ptr<bitmap32> PaintBark(const Bands& bands, uint32_t seed) {
-    const Rgb dark = Hex(PropPalette::BarkDark), grey = Hex(PropPalette::BarkGrey);
+    const Colour dark = Hex(PropPalette::BarkDark), grey = Hex(PropPalette::BarkGrey);
     return PropMesh::PaintBands(bands, [&](int band, int x, int y) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
         const float furrows = 0.5f + 0.5f * PropNoise::Value(fx / 8.0f, fy / 2.0f, seed, 8);

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "core/Bitmap.h"
+#include "tools/lib/PropNoise.h"
 #include "tools/lib/PropPalette.h"
 #include "tools/lib/Synth.h"
+#include "tools/lib/TextureSynth.h"
 
 namespace HutMesh {
 namespace {
@@ -14,9 +16,9 @@ namespace {
 using MeshFile::Part;
 using MeshFile::TexCoord;
 using PropMesh::Bands;
-using PropNoise::Hex;
-using PropNoise::Mix;
-using PropNoise::Rgb;
+using TextureSynth::Hex;
+using TextureSynth::Mix;
+using TextureSynth::Colour;
 
 // The cabin, in world units: x along the ridge, z across it.
 constexpr float Length = 5.2f, Depth = 4.0f;
@@ -196,21 +198,21 @@ std::unique_ptr<bitmap32> PaintLogs(const Bands& bands, uint32_t seed) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y + band * 32);
         const float grain = 0.5f + 0.5f * PropNoise::Value(fx / 16.0f, fy / 2.5f, seed, 16);
         const float weather = PropNoise::Fractal(fx / 32.0f, fy / 8.0f, 3, 0.5f, seed + 1, 8);
-        Rgb wood = Mix(Hex(0x6e5238), Hex(0xae8c64), 0.35f + 0.4f * grain + 0.2f * weather);
+        Colour wood = Mix(Hex(0x6e5238), Hex(0xae8c64), 0.35f + 0.4f * grain + 0.2f * weather);
         if (PropNoise::Value(fx / 8.0f, fy / 1.2f, seed + 2, 32) > 0.72f) wood = wood * 0.6f;  // cracks
         const float round = 0.65f + 0.42f * cosf(3.14159265f * (across - 0.35f));
-        const Rgb tint = Mix(Hex(0xb4c0dc), Hex(0xfff0dc), static_cast<float>(band) / (BandCount - 1));
-        return wood * tint * (round * Brightness(band, BandCount));
+        const Colour tint = Mix(Hex(0xb4c0dc), Hex(0xfff0dc), static_cast<float>(band) / (BandCount - 1));
+        return PropMesh::Tinted(wood, tint) * (round * Brightness(band, BandCount));
     });
 }
 
 std::unique_ptr<bitmap32> PaintRoof(const Bands& bands, uint32_t seed) {
-    const Rgb snowLit = Hex(PropPalette::SnowLit), snowShade = Hex(PropPalette::SnowShade);
+    const Colour snowLit = Hex(PropPalette::SnowLit), snowShade = Hex(PropPalette::SnowShade);
     return PropMesh::PaintBands(bands, [&](int band, int x, int y) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y + band * 32);
         const float drift = PropNoise::Fractal(fx / 32.0f, fy / 16.0f, 3, 0.5f, seed, 8);
         const float grain = 0.5f + 0.5f * PropNoise::Value(fx / 16.0f, fy / 2.0f, seed + 1, 16);
-        const Rgb boards = Mix(Hex(0x3c2a1a), Hex(0x6a4a30), grain);
+        const Colour boards = Mix(Hex(0x3c2a1a), Hex(0x6a4a30), grain);
         if (band < RoofEdgeBand) {
             return Mix(snowShade, snowLit, 0.2f + 0.75f * static_cast<float>(band) / (RoofEdgeBand - 1)) * (0.97f + 0.04f * drift);
         }
@@ -247,7 +249,7 @@ std::unique_ptr<bitmap32> PaintStone(const Bands& bands, uint32_t seed) {
         const float brightness = Brightness(band, BandCount);
         if (rounded > 0.8f) return Hex(0x4a4640) * brightness;  // mortar
         const float tone = PropNoise::Hash(stoneIndex, 0, band, seed + 5);
-        Rgb rock = Mix(Hex(0x6e6a64), Hex(0xa49c90), tone);
+        Colour rock = Mix(Hex(0x6e6a64), Hex(0xa49c90), tone);
         rock = Mix(rock, Hex(0x8a7462), PropNoise::Hash(stoneIndex, 1, band, seed + 6) * 0.5f);
         const float shade = 1.05f - 0.25f * (u + v) * 0.5f - 0.35f * rounded;
         const float speckle = 0.9f + 0.15f * PropNoise::Hash(x, y, band, seed + 7);
@@ -259,14 +261,14 @@ void PaintWindow(bitmap32& image, int x0, int y0, float light) {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             const bool frame = x < 5 || x >= 59 || y < 5 || y >= 56 || (x >= 30 && x < 34) || (y >= 28 && y < 32);
-            Rgb colour;
+            Colour colour;
             if (y >= 56) colour = Hex(PropPalette::SnowLit) * (0.8f + 0.2f * light);  // snow on the sill
             else if (frame) colour = Hex(0x5e4128) * (0.6f + 0.5f * light);
             else {
-                const float reflection = PropNoise::SmoothStep(0.0f, 6.0f, static_cast<float>((x + y) % 30)) * 0.3f;
+                const float reflection = TextureSynth::SmoothStep(0.0f, 6.0f, static_cast<float>((x + y) % 30)) * 0.3f;
                 colour = Mix(Hex(0x1e2a38), Hex(0x5d7590), static_cast<float>(64 - y) / 64.0f * 0.6f + reflection) * (0.7f + 0.4f * light);
             }
-            image.pixels[static_cast<size_t>(y0 + y) * image.width + x0 + x] = PropNoise::Pixel(colour);
+            image.pixels[static_cast<size_t>(y0 + y) * image.width + x0 + x] = TextureSynth::Pixel(colour);
         }
     }
 }
@@ -276,25 +278,25 @@ void PaintLogEnd(bitmap32& image, int x0, float light, uint32_t seed) {
         for (int x = 0; x < 32; ++x) {
             const float dx = (static_cast<float>(x) - 15.5f) / 16.0f, dy = (static_cast<float>(y) - 15.5f) / 16.0f;
             const float r = sqrtf(dx * dx + dy * dy) * (1.0f + 0.05f * PropNoise::Value(dx * 4, dy * 4, seed));
-            Rgb colour;
+            Colour colour;
             if (r > 0.97f) colour = Hex(0x1c140e);       // the chink round it
             else if (r > 0.86f) colour = Hex(0x4a3424);  // bark
             else {
                 const float rings = 0.5f + 0.5f * cosf(r * 40.0f);
                 colour = Mix(Hex(0xc49c68), Hex(0x8c6a44), rings * 0.6f + r * 0.3f);
             }
-            image.pixels[static_cast<size_t>(y) * image.width + x0 + x] = PropNoise::Pixel(colour * (0.55f + 0.55f * light));
+            image.pixels[static_cast<size_t>(y) * image.width + x0 + x] = TextureSynth::Pixel(colour * (0.55f + 0.55f * light));
         }
     }
 }
 
 std::unique_ptr<bitmap32> PaintTrim(uint32_t seed) {
     auto image = std::make_unique<bitmap32>(Trim::Columns, Trim::Rows);
-    std::fill(image->pixels, image->pixels + Trim::Columns * Trim::Rows, PropNoise::Pixel(Hex(0x3a2a1c)));
+    std::fill(image->pixels, image->pixels + Trim::Columns * Trim::Rows, TextureSynth::Pixel(Hex(0x3a2a1c)));
     const float doorLight = 0.35f;  // the door faces away from the sun
     for (int y = 0; y < 128; ++y) {
         for (int x = 0; x < 64; ++x) {
-            Rgb colour;
+            Colour colour;
             const bool frame = x < 4 || x >= 60 || y < 4;
             const bool batten = (y >= 18 && y < 26) || (y >= 100 && y < 108);
             // The brace runs from the lower batten up to the upper one.
@@ -308,7 +310,7 @@ std::unique_ptr<bitmap32> PaintTrim(uint32_t seed) {
                 colour = gap ? Hex(0x24180e) : Mix(Hex(0x6a4a2e), Hex(0x8e6a44), grain);
             }
             if (x >= 46 && x < 52 && y >= 62 && y < 70) colour = Hex(0x26262a);  // the latch
-            image->pixels[static_cast<size_t>(y) * Trim::Columns + x] = PropNoise::Pixel(colour * (0.6f + 0.5f * doorLight));
+            image->pixels[static_cast<size_t>(y) * Trim::Columns + x] = TextureSynth::Pixel(colour * (0.6f + 0.5f * doorLight));
         }
     }
     PaintWindow(*image, 64, 0, 1.0f);

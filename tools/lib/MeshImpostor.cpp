@@ -6,25 +6,26 @@
 
 #include "core/Bitmap.h"
 #include "tools/lib/PropCanvas.h"
+#include "tools/lib/TextureSynth.h"
 
 namespace MeshImpostor {
 namespace {
 
-using PropNoise::Rgb;
+using TextureSynth::Colour;
 
 // A texel of image at (u, v) in texture widths and heights, bilinear and wrapping as the game's
 // tiling textures do.
-Rgb Sample(const bitmap32& image, float u, float v) {
+Colour Sample(const bitmap32& image, float u, float v) {
     const float x = u * static_cast<float>(image.width) - 0.5f, y = v * static_cast<float>(image.height) - 0.5f;
     const float fx = floorf(x), fy = floorf(y);
     const float tx = x - fx, ty = y - fy;
     auto at = [&image](int i, int j) {
         i = ((i % image.width) + image.width) % image.width;
         j = ((j % image.height) + image.height) % image.height;
-        return PropNoise::ColourOf(image.pixels[static_cast<size_t>(j) * image.width + i]);
+        return TextureSynth::Hex(image.pixels[static_cast<size_t>(j) * image.width + i] >> 8);
     };
     const int i = static_cast<int>(fx), j = static_cast<int>(fy);
-    return PropNoise::Mix(PropNoise::Mix(at(i, j), at(i + 1, j), tx), PropNoise::Mix(at(i, j + 1), at(i + 1, j + 1), tx), ty);
+    return TextureSynth::Mix(TextureSynth::Mix(at(i, j), at(i + 1, j), tx), TextureSynth::Mix(at(i, j + 1), at(i + 1, j + 1), tx), ty);
 }
 
 const bitmap32* TextureOf(const PropMesh::Prop& prop, const std::string& name) {
@@ -80,7 +81,7 @@ void DrawFace(PropCanvas::Canvas& canvas, std::vector<float>& depths, const Mesh
 std::unique_ptr<bitmap32> Render(const PropMesh::Prop& prop, int columns, int rows, float width, float height) {
     PropCanvas::Canvas canvas(columns, rows, width, height);
     std::vector<float> depths(static_cast<size_t>(canvas.columns) * canvas.rows, std::numeric_limits<float>::max());
-    Rgb fill = {0.1f, 0.15f, 0.1f};
+    Colour fill = {0.1f, 0.15f, 0.1f};
     for (const MeshFile::Part& part : prop.mesh.parts) {
         for (const MeshFile::Face& face : part.faces) {
             const bitmap32* texture = face.textured ? TextureOf(prop, face.texture) : nullptr;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/lib/PropNoise.h"
+#include "tools/lib/TextureSynth.h"
 
 class bitmap32;
 
@@ -28,18 +28,18 @@ struct Canvas {
     int Row(float y) const;
     float PointSize() const { return 1.0f / scale; }  // world units across one canvas point
 
-    void Paint(int i, int j, PropNoise::Rgb colour);
+    void Paint(int i, int j, TextureSynth::Colour colour);
     bool Covered(int i, int j) const { return cover[static_cast<size_t>(j) * columns + i] > 0.0f; }
 
     int columns, rows;  // canvas points: twice the image's
     float scale;        // canvas points per world unit
     float width, height;
-    std::vector<PropNoise::Rgb> colour;
+    std::vector<TextureSynth::Colour> colour;
     std::vector<float> cover;
 };
 
 // The image: each pixel the mean of its four canvas points, its alpha their coverage; uncovered
 // pixels take the colour of covered ones nearby, or fill where none is near.
-std::unique_ptr<bitmap32> Finish(const Canvas& canvas, PropNoise::Rgb fill);
+std::unique_ptr<bitmap32> Finish(const Canvas& canvas, TextureSynth::Colour fill);
 
 }  // namespace PropCanvas

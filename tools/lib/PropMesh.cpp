@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Bitmap.h"
+#include "tools/lib/TextureSynth.h"
 
 namespace PropMesh {
 namespace {
@@ -108,12 +109,14 @@ void AddMapped(MeshFile::Part& part, const std::string& texture, const vec3 (&p)
 }
 
 
-std::unique_ptr<bitmap32> PaintBands(const Bands& bands, const std::function<PropNoise::Rgb(int, int, int)>& paint) {
+TextureSynth::Colour Tinted(TextureSynth::Colour c, TextureSynth::Colour tint) { return {c.r * tint.r, c.g * tint.g, c.b * tint.b}; }
+
+std::unique_ptr<bitmap32> PaintBands(const Bands& bands, const std::function<TextureSynth::Colour(int, int, int)>& paint) {
     auto image = std::make_unique<bitmap32>(bands.columns, bands.rows);
     const int bandRows = bands.BandRows();
     for (int y = 0; y < bands.rows; ++y)
         for (int x = 0; x < bands.columns; ++x)
-            image->pixels[static_cast<size_t>(y) * bands.columns + x] = PropNoise::Pixel(paint(y / bandRows, x, y % bandRows));
+            image->pixels[static_cast<size_t>(y) * bands.columns + x] = TextureSynth::Pixel(paint(y / bandRows, x, y % bandRows));
     return image;
 }
 

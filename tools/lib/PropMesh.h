@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Geometry.h"
-#include "tools/lib/PropNoise.h"
+#include "tools/lib/TextureSynth.h"
 #include "world/MeshFile.h"
 
 class bitmap32;
@@ -60,8 +60,11 @@ void AddStrip(MeshFile::Part& part, const Bands& bands, int band, const vec3& p0
 // Adds the triangle with the texture coordinates given.
 void AddMapped(MeshFile::Part& part, const std::string& texture, const vec3 (&p)[3], const MeshFile::TexCoord (&t)[3]);
 
+// c lit by light of colour tint, channel by channel.
+TextureSynth::Colour Tinted(TextureSynth::Colour c, TextureSynth::Colour tint);
+
 // A texture of bands: paint(band, x, y) gives texel (x, y) of band band (y counted within it).
-std::unique_ptr<bitmap32> PaintBands(const Bands& bands, const std::function<PropNoise::Rgb(int, int, int)>& paint);
+std::unique_ptr<bitmap32> PaintBands(const Bands& bands, const std::function<TextureSynth::Colour(int, int, int)>& paint);
 
 // A prop's mesh with the textures its faces name.
 struct Texture {

@@ -80,28 +80,6 @@ float Fractal(float x, float y, float z, int octaves, float gain, uint32_t seed)
     return sum / total * 1.6f;
 }
 
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb operator*(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
-Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-Rgb Mix(Rgb a, Rgb b, float t) { return a * (1.0f - t) + b * t; }
-Rgb Hex(uint32_t rgb) {
-    return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-            static_cast<float>(rgb & 0xFF) / 255.0f};
-}
-
 float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
-
-float SmoothStep(float edge0, float edge1, float x) {
-    const float t = Clamp01((x - edge0) / (edge1 - edge0));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-uint32_t Pixel(Rgb colour, float alpha) {
-    auto byte = [](float v) { return static_cast<uint32_t>(lroundf(Clamp01(v) * 255.0f)); };
-    return byte(colour.r) << 24 | byte(colour.g) << 16 | byte(colour.b) << 8 | byte(alpha);
-}
-
-Rgb ColourOf(uint32_t pixel) { return Hex(pixel >> 8); }
-float AlphaOf(uint32_t pixel) { return static_cast<float>(pixel & 0xFF) / 255.0f; }
 
 }  // namespace PropNoise

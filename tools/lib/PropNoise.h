@@ -1,7 +1,8 @@
 #pragma once
-// Noise and colour for painting the props' images and textures: lattice value noise in two and
-// three dimensions (optionally wrapping, so a texture tiles), octaves of it, and colours packed
-// into bitmap32 pixels. Deterministic: the same seed gives the same values on every machine.
+// Noise for shaping and painting the props, evaluated at any point: lattice value noise in two
+// and three dimensions (in two optionally wrapping, so a texture tiles) and octaves of it. Where
+// a whole tiling field is wanted, tools/lib/TextureSynth.h makes it. Deterministic: the same seed
+// gives the same values on every machine.
 
 #include <cstdint>
 
@@ -20,22 +21,6 @@ float Value(float x, float y, float z, uint32_t seed);
 float Fractal(float x, float y, int octaves, float gain, uint32_t seed, int period = 0);
 float Fractal(float x, float y, float z, int octaves, float gain, uint32_t seed);
 
-struct Rgb {
-    float r, g, b;
-};
-Rgb operator+(Rgb a, Rgb b);
-Rgb operator*(Rgb c, float k);
-Rgb operator*(Rgb a, Rgb b);  // channel by channel
-Rgb Mix(Rgb a, Rgb b, float t);  // a at 0, b at 1
-Rgb Hex(uint32_t rgb);  // 0xRRGGBB
-
 float Clamp01(float x);
-float SmoothStep(float edge0, float edge1, float x);
-
-// A bitmap32 pixel: red in the top byte, alpha in the low byte; channels clamped to 0..1.
-uint32_t Pixel(Rgb colour, float alpha = 1.0f);
-// The colour and alpha of such a pixel.
-Rgb ColourOf(uint32_t pixel);
-float AlphaOf(uint32_t pixel);
 
 }  // namespace PropNoise

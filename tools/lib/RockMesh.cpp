@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "core/Bitmap.h"
+#include "tools/lib/PropNoise.h"
 #include "tools/lib/PropPalette.h"
 #include "tools/lib/Synth.h"
+#include "tools/lib/TextureSynth.h"
 
 namespace RockMesh {
 namespace {
 
-using PropNoise::Hex;
-using PropNoise::Mix;
-using PropNoise::Rgb;
+using TextureSynth::Hex;
+using TextureSynth::Mix;
+using TextureSynth::Colour;
 
 // A texture per light level: RockLevels of rock from shade to sun, then snow in shade and sun.
 constexpr int RockLevels = 5;
@@ -23,7 +25,7 @@ constexpr int Levels = RockLevels + 2;
 constexpr int TileSize = 64;         // texels of a tiling texture
 constexpr float UnitsPerTile = 2.0f;
 constexpr float SnowSlope = 0.72f;      // faces whose normal rises more than this hold snow
-constexpr int Subdivisions = 3;
+constexpr int Subdivisions = 2;
 
 using Triangle = std::array<int, 3>;
 
@@ -137,19 +139,19 @@ float Brightness(int level) { return 0.36f + 0.74f * static_cast<float>(level) /
 
 float Tile(int i) { return static_cast<float>(i); }
 
-Rgb Snow(bool lit, int x, int y, uint32_t seed) {
-    const Rgb sunny = Hex(PropPalette::SnowLit), shade = Hex(PropPalette::SnowShade);
+Colour Snow(bool lit, int x, int y, uint32_t seed) {
+    const Colour sunny = Hex(PropPalette::SnowLit), shade = Hex(PropPalette::SnowShade);
     const float drift = PropNoise::Fractal(Tile(x) / 16.0f, Tile(y) / 16.0f, 3, 0.5f, seed, TileSize / 16);
     return Mix(shade, sunny, lit ? 0.85f : 0.35f) * (0.96f + 0.05f * drift);
 }
 
 // The rocks' own colours at a texel of their tile, before the light.
-Rgb Granite(int x, int y, uint32_t seed) {
+Colour Granite(int x, int y, uint32_t seed) {
     const float fx = Tile(x), fy = Tile(y);
     const float tone = PropNoise::Fractal(fx / 16.0f, fy / 16.0f, 3, 0.55f, seed, TileSize / 16);
     const float grain = PropNoise::Hash(x, y, 0, seed + 1);
     const float mottle = PropNoise::Value(fx / 4.0f, fy / 4.0f, seed + 3, TileSize / 4);
-    Rgb stone = Mix(Hex(0x77767a), Hex(0x9a9894), 0.5f + 0.35f * tone + 0.15f * mottle);
+    Colour stone = Mix(Hex(0x77767a), Hex(0x9a9894), 0.5f + 0.35f * tone + 0.15f * mottle);
     if (grain > 0.9f) stone = Mix(stone, Hex(0x2c2c30), 0.3f);       // dark mica
     else if (grain < 0.08f) stone = Mix(stone, Hex(0xd0cec8), 0.3f);  // feldspar
     const float lichen = PropNoise::Fractal(fx / 8.0f, fy / 8.0f, 3, 0.6f, seed + 2, TileSize / 8);
@@ -157,21 +159,21 @@ Rgb Granite(int x, int y, uint32_t seed) {
     return stone;
 }
 
-Rgb Schist(int x, int y, uint32_t seed) {
+Colour Schist(int x, int y, uint32_t seed) {
     const float fx = Tile(x), fy = Tile(y);
     const float warp = PropNoise::Fractal(fx / 16.0f, fy / 16.0f, 3, 0.5f, seed, TileSize / 16);
     const float layers = sinf(2.0f * 3.14159265f * 6.0f * fy / TileSize + 2.5f * warp);
-    Rgb stone = Mix(Hex(0x4a4540), Hex(0x746c60), 0.5f + 0.5f * layers);
+    Colour stone = Mix(Hex(0x4a4540), Hex(0x746c60), 0.5f + 0.5f * layers);
     const float sheen = PropNoise::Hash(x / 2, y, 1, seed + 1);
     if (sheen > 0.9f) stone = Mix(stone, Hex(0xa8a396), 0.5f);
     return stone * (0.92f + 0.12f * PropNoise::Hash(x, y, 2, seed + 2));
 }
 
-Rgb Gneiss(int x, int y, uint32_t seed) {
+Colour Gneiss(int x, int y, uint32_t seed) {
     const float fx = Tile(x), fy = Tile(y);
     const float warp = PropNoise::Fractal(fx / 16.0f, fy / 16.0f, 3, 0.5f, seed, TileSize / 16);
     const float bands = 0.5f + 0.5f * sinf(2.0f * 3.14159265f * 4.0f * fy / TileSize + 4.0f * warp);
-    Rgb stone = Mix(Hex(0x5c4f47), Hex(0x9a8c7e), bands);
+    Colour stone = Mix(Hex(0x5c4f47), Hex(0x9a8c7e), bands);
     const float rust = PropNoise::Fractal(fx / 16.0f, fy / 16.0f, 3, 0.5f, seed + 1, TileSize / 16);
     if (rust > 0.45f) stone = Mix(stone, Hex(0x8a5636), PropNoise::Clamp01((rust - 0.45f) * 3.0f) * 0.5f);
     return stone * (0.9f + 0.15f * PropNoise::Hash(x, y, 2, seed + 2));
@@ -182,16 +184,16 @@ std::unique_ptr<bitmap32> PaintLevel(Kind kind, int level, uint32_t seed) {
     auto image = std::make_unique<bitmap32>(TileSize, TileSize);
     for (int y = 0; y < TileSize; ++y) {
         for (int x = 0; x < TileSize; ++x) {
-            Rgb colour;
+            Colour colour;
             if (level >= RockLevels) {
                 colour = Snow(level > RockLevels, x, y, seed + 9);
             } else {
-                const Rgb stone = kind == Kind::Boulder ? Granite(x, y, seed) : kind == Kind::Slab ? Schist(x, y, seed) : Gneiss(x, y, seed);
+                const Colour stone = kind == Kind::Boulder ? Granite(x, y, seed) : kind == Kind::Slab ? Schist(x, y, seed) : Gneiss(x, y, seed);
                 // Shade is bluer, sunlight warmer.
-                const Rgb tint = Mix(Hex(0xb8c4dc), Hex(0xfff4e6), static_cast<float>(level) / (RockLevels - 1));
-                colour = stone * tint * Brightness(level);
+                const Colour tint = Mix(Hex(0xb8c4dc), Hex(0xfff4e6), static_cast<float>(level) / (RockLevels - 1));
+                colour = PropMesh::Tinted(stone, tint) * Brightness(level);
             }
-            image->pixels[static_cast<size_t>(y) * TileSize + x] = PropNoise::Pixel(colour);
+            image->pixels[static_cast<size_t>(y) * TileSize + x] = TextureSynth::Pixel(colour);
         }
     }
     return image;

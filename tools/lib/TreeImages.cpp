@@ -9,22 +9,23 @@
 #include "tools/lib/PropNoise.h"
 #include "tools/lib/PropPalette.h"
 #include "tools/lib/Synth.h"
+#include "tools/lib/TextureSynth.h"
 
 namespace TreeImages {
 namespace {
 
 using PropCanvas::Canvas;
-using PropNoise::Hex;
-using PropNoise::Mix;
-using PropNoise::Rgb;
+using TextureSynth::Hex;
+using TextureSynth::Mix;
+using TextureSynth::Colour;
 
 constexpr float Pi = 3.14159265f;
 
-const Rgb FirDark = Hex(PropPalette::FirDark), FirMid = Hex(PropPalette::FirMid), FirLight = Hex(PropPalette::FirLight),
+const Colour FirDark = Hex(PropPalette::FirDark), FirMid = Hex(PropPalette::FirMid), FirLight = Hex(PropPalette::FirLight),
           FirTip = Hex(PropPalette::FirTip);
-const Rgb PineDark = Hex(PropPalette::PineDark), PineMid = Hex(PropPalette::PineMid), PineLight = Hex(PropPalette::PineLight);
-const Rgb SnowLit = Hex(PropPalette::SnowLit), SnowShade = Hex(PropPalette::SnowShade);
-const Rgb BarkDark = Hex(PropPalette::BarkDark), BarkGrey = Hex(PropPalette::BarkGrey), BarkOrange = Hex(PropPalette::BarkOrange),
+const Colour PineDark = Hex(PropPalette::PineDark), PineMid = Hex(PropPalette::PineMid), PineLight = Hex(PropPalette::PineLight);
+const Colour SnowLit = Hex(PropPalette::SnowLit), SnowShade = Hex(PropPalette::SnowShade);
+const Colour BarkDark = Hex(PropPalette::BarkDark), BarkGrey = Hex(PropPalette::BarkGrey), BarkOrange = Hex(PropPalette::BarkOrange),
           BarkOrangeDark = Hex(PropPalette::BarkOrangeDark);
 
 float Range(Synth::Noise& random, float lo, float hi) { return lo + (hi - lo) * random.Uniform(); }
@@ -33,7 +34,7 @@ float Range(Synth::Noise& random, float lo, float hi) { return lo + (hi - lo) * 
 float Unit(float x, float y, uint32_t seed) { return 0.5f + 0.5f * PropNoise::Value(x, y, seed); }
 
 // The snow colour of a point: lit from the upper left, bluer in shade and behind.
-Rgb SnowAt(float light, float speckle) { return Mix(SnowShade, SnowLit, PropNoise::Clamp01(light)) * (0.94f + 0.08f * speckle); }
+Colour SnowAt(float light, float speckle) { return Mix(SnowShade, SnowLit, PropNoise::Clamp01(light)) * (0.94f + 0.08f * speckle); }
 
 // --- Firs ----------------------------------------------------------------------------------------
 
@@ -67,7 +68,7 @@ void PaintTrunk(Canvas& c, const Fir& fir) {
             if (fabsf(x) > half) continue;
             const float across = x / half;  // -1 lit side .. 1 shaded side
             const float streak = Unit(x * 30.0f, y * 3.0f, fir.seed + 7);
-            Rgb bark = Mix(BarkGrey, BarkDark, 0.35f + 0.45f * (across + 1.0f) * 0.5f) * (0.8f + 0.35f * streak);
+            Colour bark = Mix(BarkGrey, BarkDark, 0.35f + 0.45f * (across + 1.0f) * 0.5f) * (0.8f + 0.35f * streak);
             c.Paint(i, j, bark);
         }
     }
@@ -112,10 +113,10 @@ void PaintBranch(Canvas& c, const Fir& fir, const Branch& b, uint32_t seed) {
             const float up = (dy + below) / (above + below + 1e-6f);  // 0 at the bottom of the mass
             const float fine = Unit(x * 34.0f, y * 34.0f, seed + 1);
             float light = depthLight * (0.72f + 0.45f * sideLight) * (0.55f + 0.55f * up);
-            Rgb needles = Mix(FirDark, FirMid, PropNoise::Clamp01(up * 0.9f + 0.1f));
+            Colour needles = Mix(FirDark, FirMid, PropNoise::Clamp01(up * 0.9f + 0.1f));
             needles = Mix(needles, FirLight, PropNoise::Clamp01((tc - 0.45f) * 1.2f) * up);
             if (tc > 0.85f && fine > 0.7f) needles = Mix(needles, FirTip, 0.6f);
-            Rgb colour = needles * (light * (0.78f + 0.4f * fine));
+            Colour colour = needles * (light * (0.78f + 0.4f * fine));
             const float snowDepth = fir.snow * (0.07f + 0.12f * (1.0f - tc)) * (0.4f + 0.9f * Unit(x * 6.0f, y * 2.0f, seed + 2));
             if (dy > above - snowDepth && PropNoise::Value(x * 11.0f, y * 11.0f, seed + 3) > 0.3f - fir.snow) {
                 colour = SnowAt(depthLight * (0.45f + 0.6f * sideLight), fine);
@@ -134,7 +135,7 @@ void PaintLeader(Canvas& c, const Fir& fir) {
         for (int i = c.Column(-half); i <= c.Column(half); ++i) {
             const float x = c.X(i);
             if (fabsf(x) > half) continue;
-            Rgb colour = Mix(FirMid, FirLight, 0.5f - 0.5f * x / half) * (0.8f + 0.3f * Unit(x * 30, y * 30, fir.seed + 6));
+            Colour colour = Mix(FirMid, FirLight, 0.5f - 0.5f * x / half) * (0.8f + 0.3f * Unit(x * 30, y * 30, fir.seed + 6));
             if (x < 0.0f && fir.snow > 0.3f && Unit(x * 20, y * 9, fir.seed + 8) > 0.7f) colour = SnowAt(0.9f, 0.5f);
             c.Paint(i, j, colour);
         }
@@ -166,16 +167,16 @@ void PaintPineTrunk(Canvas& c, const Pine& pine, bool young) {
     for (int j = c.Row(pine.trunkTop); j <= c.Row(0); ++j) {
         const float y = c.Y(j);
         const float centre = pine.TrunkX(y), half = pine.TrunkHalf(y);
-        const float orange = young ? 0.3f : PropNoise::SmoothStep(0.35f, 0.6f, y / pine.height);
+        const float orange = young ? 0.3f : TextureSynth::SmoothStep(0.35f, 0.6f, y / pine.height);
         for (int i = c.Column(centre - half); i <= c.Column(centre + half); ++i) {
             const float x = c.X(i);
             const float across = (x - centre) / half;
             if (fabsf(across) > 1.0f) continue;
             const float plates = Unit(x * 14.0f, y * 4.0f, pine.seed + 21);
             const float cracks = Unit(x * 40.0f, y * 6.0f, pine.seed + 22) > 0.72f ? 0.55f : 1.0f;
-            Rgb lower = Mix(BarkGrey, BarkDark, 0.3f + 0.5f * plates) * cracks;
-            Rgb upper = Mix(BarkOrange, BarkOrangeDark, 0.25f * plates);
-            Rgb bark = Mix(lower, upper, orange);
+            Colour lower = Mix(BarkGrey, BarkDark, 0.3f + 0.5f * plates) * cracks;
+            Colour upper = Mix(BarkOrange, BarkOrangeDark, 0.25f * plates);
+            Colour bark = Mix(lower, upper, orange);
             const float light = 1.05f - 0.5f * (across + 1.0f) * 0.5f - 0.25f * across * across;
             c.Paint(i, j, bark * light);
         }
@@ -215,7 +216,7 @@ void PaintClump(Canvas& c, const Pine& pine, const Clump& clump, uint32_t seed) 
                 const float up = PropNoise::Clamp01(0.5f + 0.5f * v);
                 const float fine = Unit(x * 32.0f, y * 32.0f, seed + 1);
                 const float light = depthLight * (0.75f - 0.25f * u) * (0.55f + 0.6f * up);
-                Rgb colour = Mix(Mix(PineDark, PineMid, up), PineLight, PropNoise::Clamp01(up - 0.55f) * (0.6f - 0.4f * u));
+                Colour colour = Mix(Mix(PineDark, PineMid, up), PineLight, PropNoise::Clamp01(up - 0.55f) * (0.6f - 0.4f * u));
                 colour = colour * (light * (0.78f + 0.4f * fine));
                 const bool snowy = v > 0.55f - 0.45f * pine.snow && PropNoise::Value(x * 10.0f, y * 14.0f, seed + 2) > 0.5f - pine.snow;
                 if (snowy) colour = SnowAt(depthLight * (0.55f - 0.35f * u), fine);
