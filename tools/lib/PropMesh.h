@@ -1,10 +1,12 @@
 #pragma once
-// Building the props' meshes. The game draws meshes unlit, so their light is in their textures:
-// a texture is a stack of bands, the same material painted darker to lighter from the top band
-// down, and each face takes the band of the light its normal catches from the props' one sun.
-// Faces are mapped into their band by their own plane (the direction in which they are
-// narrowest across the band), so any face that fits a band shows the material at its scale;
-// long thin strips (logs, roof courses) fill a band across and repeat along it.
+// Building the props' meshes. The game draws meshes unlit, so their light is in their textures,
+// chosen per face by the light its normal catches from the props' one sun. Either a texture is a
+// stack of bands, the same material painted darker to lighter from the top band down, and each
+// face takes the band of its light: mapped into it by its own plane (the direction in which it
+// is narrowest across the band), so any face that fits a band shows the material at its scale,
+// while long thin strips (logs, roof courses) fill a band across and repeat along it. Or each
+// light has a tiling texture (and a part) of its own, projected from the world, so neighbouring
+// faces of one light join without a seam.
 
 #include <functional>
 #include <memory>
