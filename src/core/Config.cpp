@@ -193,13 +193,6 @@ double LookupNumber(const char* name) {
 
 // --- Start-up -------------------------------------------------------------------------
 
-void SetDefaults() {
-    for (const Default& entry : Defaults) {
-        if (entry.text != nullptr) SetString(entry.name, entry.text);
-        else SetFloat(entry.name, entry.number);
-    }
-}
-
 // --- Reading config.txt (start-up and Save) --------------------------------------------
 
 enum class ReadResult { Read, Missing, Failed };
@@ -351,6 +344,13 @@ bool SettingLineFor(const char* name, std::string* line) {
 }  // namespace
 
 // --- Open and Close -----------------------------------------------------------------------
+
+void SetDefaults() {
+    for (const Default& entry : Defaults) {
+        if (entry.text != nullptr) SetString(entry.name, entry.text);
+        else SetFloat(entry.name, entry.number);
+    }
+}
 
 void Open(const char* commandLine) {
     if (isOpen) return;

@@ -14,6 +14,10 @@ void Open(const char* commandLine);
 // Returns to the parent directory and closes the Lua state.
 void Close();
 
+// Sets every setting to its code default (Open's first step; also for tools that compute what the
+// game would at its defaults).
+void SetDefaults();
+
 // Replaces the scope table name (null for none).
 void SetScope(const char* tableName);
 

@@ -1,5 +1,7 @@
 #include "tools/lib/MountainWriter.h"
 
+#include <cstdlib>
+
 #include "core/SafeFile.h"
 #include "game/MountainFile.h"
 #include "terrain/Topography.h"
@@ -13,6 +15,18 @@ bool Write(const std::string& path, const std::function<bool(FILE*)>& writeSecti
     if (written && writer.Commit()) return true;
     if (reason != nullptr) *reason = writer.Reason().empty() ? "a write failed" : writer.Reason();
     return false;
+}
+
+bool WriteToString(const std::function<bool(FILE*)>& write, std::string* bytes) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    if (stream == nullptr) return false;
+    const bool written = write(stream);
+    const bool closed = fclose(stream) == 0;
+    if (written && closed) bytes->assign(buffer, size);
+    free(buffer);
+    return written && closed;
 }
 
 bool WriteEmpty(const std::string& path, std::string* reason) {

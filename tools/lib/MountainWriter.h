@@ -14,6 +14,10 @@ namespace MountainWriter {
 // left as it was.
 bool Write(const std::string& path, const std::function<bool(FILE*)>& writeSections, std::string* reason);
 
+// The bytes write writes to a stream into *bytes (a section kept in memory, as later generator
+// steps read it back); false when a write failed.
+bool WriteToString(const std::function<bool(FILE*)>& write, std::string* bytes);
+
 // A mountain with every section the game reads present and empty: the world of tests that bring
 // their own objects.
 bool WriteEmpty(const std::string& path, std::string* reason);
