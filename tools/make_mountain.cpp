@@ -3,17 +3,21 @@
 //
 // The mountain file holds the frame and the sections whose readers the game has, in the file's
 // order; its scripts (preload.lua, postload.lua) are hand-written in data/Brenvale/. Beside it,
-// Brenvale.runs holds the runs' corridors that the shape was carved with. The visual-model table
-// lists the props, which make_models must have written into the data directory first.
+// Brenvale.runs holds the runs' corridors that the shape was carved with, and Brenvale.dat its
+// lightmap cache, lit as the game lights it. The visual-model table lists the props, which
+// make_models must have written into the data directory first.
 
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
 #include "core/Error.h"
+#include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMeshHeap.h"
+#include "tools/lib/BrenvaleCoverage.h"
 #include "tools/lib/BrenvaleShape.h"
 #include "tools/lib/Ground.h"
+#include "tools/lib/LightmapWarmup.h"
 #include "tools/lib/MountainWriter.h"
 #include "tools/lib/Props.h"
 #include "tools/lib/RunsFile.h"
@@ -25,6 +29,7 @@ namespace {
 const char MountainName[] = "Brenvale";
 
 std::string topography;  // the section's bytes, which Ground has loaded as the game will
+std::string coverage;    // the coverage section's bytes, from the ground and the runs
 
 // Builds the mesh from Brenvale's shape and adopts its section as the ground of every later
 // placement; false with *reason when that failed.
@@ -51,9 +56,14 @@ bool MakeTerrain(std::string* reason) {
     return true;
 }
 
+bool MakeCoverage() {
+    const std::vector<Terrain::CoverageCells> blocks = BrenvaleCoverage::Make(BrenvaleShape::Runs());
+    return MountainWriter::WriteToString([&](FILE* stream) { return Terrain::WriteCoverage(stream, blocks); }, &coverage);
+}
+
 bool WriteBrenvale(FILE* file) {
     if (fwrite(topography.data(), 1, topography.size(), file) != topography.size()) return false;
-    // the terrain coverage joins here
+    if (fwrite(coverage.data(), 1, coverage.size(), file) != coverage.size()) return false;
     if (!Model::WriteGModels(file, Props::TableModels()) || !Model::WriteSModelCount(file, 0) ||
         !Model::WriteObjectCount(file, 0))
         return false;
@@ -98,9 +108,20 @@ int main(int argc, char** argv) {
         fprintf(stderr, "make_mountain: can't write %s: %s\n", runsPath.c_str(), reason.c_str());
         return 1;
     }
+    if (!MakeCoverage()) {
+        fprintf(stderr, "make_mountain: can't write Brenvale's coverage\n");
+        return 1;
+    }
     if (!MountainWriter::Write(path, WriteBrenvale, &reason)) {
         fprintf(stderr, "make_mountain: can't write %s: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
+    LightmapWarmup::Report lit;
+    if (!LightmapWarmup::Write(argv[1], MountainName, coverage, &lit, &reason)) {
+        fprintf(stderr, "make_mountain: can't write Brenvale's lightmap cache: %s\n", reason.c_str());
+        return 1;
+    }
+    printf("make_mountain: Brenvale: %d coverage blocks, %ld lightmap texels (at most %d x %d), lit in %.2f s\n",
+           lit.blocks, lit.texels, lit.widest, lit.tallest, lit.seconds);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "game/Game.h"
 #include "game/UI.h"
 #include "overlay/Overlay.h"
+#include "terrain/Surface.h"
 #include "terrain/TerrainMeshUpdate.h"
 #include "world/Model.h"
 #include "world/Object.h"
@@ -54,7 +55,8 @@ const std::initializer_list<TickStep> TickSteps = {
     UI::Update,
     Game::Update,
     Model::UpdateObjects,
-    // the particle, cloud and surface updates join here
+    // the particle and cloud updates join here
+    Surface::Update,
     Overlay::Update,
 };
 

@@ -18,7 +18,10 @@
 #include "overlay/Image.h"
 #include "overlay/Overlay.h"
 #include "overlay/Text.h"
+#include "terrain/Surface.h"
+#include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMesh.h"
+#include "terrain/Weather.h"
 #include "world/Model.h"
 
 namespace GameLoop {
@@ -49,7 +52,12 @@ const ModuleRow Modules[] = {
     {Overlay::Open, Overlay::Close},
     {Image::Open, Image::Close},
     {Text::Open, Text::Close},
+    {Terrain::Open, Terrain::Close},
     {TerrainMesh::Open, TerrainMesh::Close},
+    // the regions join here
+    {Surface::Open, nullptr},  // the node texture cache's Close joins here
+    // the particles join here
+    {Weather::Open, nullptr},
     {RunInitFunctions, nullptr},
     {LoadDefaultMountain, Game::Clear},
 };

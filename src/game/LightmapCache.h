@@ -9,13 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "terrain/TerrainCoverage.h"
+
 namespace SafeFile {
 class Writer;
 }
 
 namespace Game {
 
-class LightmapCache {
+class LightmapCache : public Terrain::CoverageCache {
 public:
     // Decides: the cache at cachePath is read when it exists, its modification time is strictly
     // later than mountainPath's (to the nanosecond; a mountain file without a time counts as 0),
@@ -28,12 +30,12 @@ public:
     LightmapCache& operator=(const LightmapCache&) = delete;
 
     // The cache to read, positioned after its format byte; null when it is not read.
-    FILE* Reader() const { return reader; }
+    FILE* Reader() const override { return reader; }
     // The new cache's stream, after its format byte; null when none is written.
-    FILE* Writer() const;
+    FILE* Writer() const override;
     // The reader found the cache bad: closes it and starts a new cache instead. Gives its stream,
     // null when none can be created.
-    FILE* RestartAsWriter();
+    FILE* RestartAsWriter() override;
     // Replaces the old cache with the new one (nothing without a writer); a failure is a console
     // line and the old cache stays as it was. True when a new cache was committed.
     bool Commit();

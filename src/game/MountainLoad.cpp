@@ -24,6 +24,8 @@
 #include "overlay/GameLoopGui.h"
 #include "overlay/Overlay.h"
 #include "terrain/LoadProgress.h"
+#include "terrain/Surface.h"
+#include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/Topography.h"
 #include "world/Model.h"
@@ -101,6 +103,11 @@ void PointAtMountain(Load& load) {
     RunMountainScript(load.name, "preload.lua");
 }
 
+void LoadSurfaceTypes(Load&) {
+    Caption("surface_textures_caption", "surface textures");
+    Surface::LoadTypes();
+}
+
 void CheckNameLength(Load& load) {
     if (load.name.size() > MaxNameLength) throw Error("Game::LoadMountain: mountain name too long.");
 }
@@ -109,6 +116,8 @@ void FormFileNames(Load& load) {
     load.cacheName = load.name + ".dat";
     load.mountainName = load.name + ".qvt";
 }
+
+void ResetShadeTable(Load&) { Lua::DoString("shadetable_reset('shadetable.psd')"); }
 
 void NoteModificationTime(Load& load) {
     if (Utility::StatFile(load.mountainName.c_str(), &load.mountainStatus) != 0) load.mountainStatus = {};
@@ -130,7 +139,7 @@ void ReadTopography(Load& load) {
 void ReadCoverage(Load& load) {
     LightmapCache cache(CachePath(load), DataFilePath(load.mountainName));
     Caption("terrain_coverage_caption", "terrain coverage");
-    // the coverage reader joins here, with the cache
+    Terrain::LoadCoverage(load.file.get(), load.mountainName.c_str(), &cache);
     cache.Commit();
 }
 
@@ -160,10 +169,11 @@ const LoadStep LoadSteps[] = {
     ShowLoadingScreen,
     KeepName,
     PointAtMountain,
-    // the surface types join here, under the caption "surface textures"
+    LoadSurfaceTypes,
     CheckNameLength,
     FormFileNames,
-    // the high scores', recorder's, weather's and shade table's resets join here
+    // the high scores', recorder's and weather's resets join here
+    ResetShadeTable,
     RunMountainInitFunctions,
     TellModesLoaded,
     NoteModificationTime,
@@ -201,7 +211,8 @@ const ClearStep ClearSteps[] = {
     UI::MountainCleared,
     // the boarders' table joins here
     TerrainMesh::Clear,
-    // the surface cache's, the regions' and the coverage's Clears join here
+    // the surface cache's and the regions' Clears join here
+    Terrain::Clear,
     Model::Clear,
     Overlay::Clear,
     ClearRunState,

@@ -18,27 +18,14 @@
 #include "terrain/TerrainMesh.h"
 #include "terrain/TerrainMeshHeap.h"
 #include "terrain/Topography.h"
-#include "world/ImageModel.h"
-#include "world/MeshModel.h"
-#include "world/Model.h"
-#include "world/StaticLOD.h"
 
 namespace {
 
-using TestWindow::GameLoopWindow;
-
-class MountainTopography : public GameLoopWindow {
+class MountainTopography : public TestWindow::EmptyWorldWindow {
 protected:
-    void SetUp() override {
-        GameLoopWindow::SetUp();
-        Game::ResetFunctionLists();
-        GameLoop::Open();
-        Game::Clear();
-    }
     void TearDown() override {
         Config::SetBool("ShowCheckCode", false);
-        Game::ResetFunctionLists();
-        GameLoopWindow::TearDown();
+        EmptyWorldWindow::TearDown();
     }
 
     // The console lines of a load that start with "checkcode = ".
@@ -75,11 +62,7 @@ TEST_F(MountainTopography, ShowCheckCodePrintsTheCodesLow16BitsAndTheMeshGoesWit
 }
 
 TEST_F(MountainTopography, BrenvaleShowsItsCheckCode) {
-    // Brenvale's model table names its props, whose loaders register themselves at start-up: not
-    // in this loop.
-    Model::AddGModelLoader("psd", GStampImp::Load);
-    Model::AddGModelLoader("qvm", MeshModel::Load);
-    Model::AddGModelLoader("lod", StaticLOD::Load);
+    AddPropLoaders();
     Utility::FilePtr file(fopen(directory.File("data/Brenvale/Brenvale.qvt").c_str(), "rb"));
     ASSERT_NE(file, nullptr);
     MountainFile::ReadHeader(file.get(), "Brenvale.qvt");

@@ -13,7 +13,13 @@
 #include "core/Render.h"
 #include "core/RenderSettings.h"
 #include "core/Utility.h"
+#include "game/Game.h"
+#include "game/MountainLoad.h"
 #include "support/FixtureMountain.h"
+#include "world/ImageModel.h"
+#include "world/MeshModel.h"
+#include "world/Model.h"
+#include "world/StaticLOD.h"
 
 namespace TestWindow {
 
@@ -100,6 +106,24 @@ void GameLoopWindow::TearDown() {
     Utility::CloseFileLog();  // the next test's loop logs into its own directory
     CloseSettings();
     StopVideo();
+}
+
+void EmptyWorldWindow::SetUp() {
+    ASSERT_NO_FATAL_FAILURE(GameLoopWindow::SetUp());
+    Game::ResetFunctionLists();
+    GameLoop::Open();
+    Game::Clear();
+}
+
+void EmptyWorldWindow::TearDown() {
+    Game::ResetFunctionLists();
+    GameLoopWindow::TearDown();
+}
+
+void EmptyWorldWindow::AddPropLoaders() {
+    Model::AddGModelLoader("psd", GStampImp::Load);
+    Model::AddGModelLoader("qvm", MeshModel::Load);
+    Model::AddGModelLoader("lod", StaticLOD::Load);
 }
 
 void GameLoopWindow::DrawOneFrame() {

@@ -102,4 +102,16 @@ private:
     static void RecordAtPostSceneHook();
 };
 
+// A GameLoopWindow with the loop open and its mountain cleared again, the game's per-mountain
+// function lists empty: for tests that load the mountains they need.
+class EmptyWorldWindow : public GameLoopWindow {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The visual-model loaders Brenvale's model table needs for its props; they register
+    // themselves at start-up, which this loop forgot.
+    static void AddPropLoaders();
+};
+
 }  // namespace TestWindow

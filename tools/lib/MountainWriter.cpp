@@ -4,6 +4,7 @@
 
 #include "core/SafeFile.h"
 #include "game/MountainFile.h"
+#include "terrain/TerrainCoverage.h"
 #include "terrain/Topography.h"
 #include "world/Model.h"
 
@@ -34,7 +35,7 @@ bool WriteEmpty(const std::string& path, std::string* reason) {
         path,
         [](FILE* file) {
             if (!TerrainMesh::WriteSquareRecord(file, 0, 0, 0, 0)) return false;  // a flat root, 7 bytes
-            // the terrain coverage's empty form joins here
+            if (!Terrain::WriteCoverage(file, {})) return false;
             if (!WriteNoModelsOrObjects(file)) return false;
             // the regions' empty form joins here
             return true;
