@@ -152,6 +152,12 @@ bool IsPlainName(const char* name) {
     return name[0] != '\0' && strpbrk(name, "/\\") == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
+bool MakeDirectory(const char* path) {
+    struct stat status;
+    if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) return true;
+    return mkdir(path, 0775) == 0;
+}
+
 long BytesLeft(FILE* file) {
     if (ReadPastEnd(file)) return 0;
     long here = ftell(file);

@@ -61,6 +61,9 @@ bool WriteTextLine(FILE* file, const char* text);
 // without "/" or a backslash anywhere (so without a leading "/" either). Names read from data
 // files and scripts are checked with it before they are opened.
 bool IsPlainName(const char* name);
+// Makes sure path is a directory: creates it (mode 0775) when it is missing or not one. False
+// when it still is not (errno says why).
+bool MakeDirectory(const char* path);
 // Bytes from the file's position to its end, for checking a count before allocating by it; 0
 // after a read past the end or when the file cannot seek. The position stays where it was.
 long BytesLeft(FILE* file);

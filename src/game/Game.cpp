@@ -330,7 +330,7 @@ void Open() {
 
 void Close() {
     CloseHUD();
-    SavePlayers();
+    ClosePlayers();
     LocalHighScores::Close();
     // The unload told the modes already when a mountain was cleared before.
     if (GetMountainName() != nullptr) UI::MountainCleared();

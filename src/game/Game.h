@@ -117,7 +117,7 @@ GameState ReadGameState(const uint8_t* current, const uint8_t* next, float fract
 void Update(const InputSample& sample);
 
 // Start-up: the Lua functions, the local high scores and the heads-up display's movies. Close
-// releases the movies, saves the profiles and tells the modes a loaded mountain is gone.
+// releases the movies, saves and frees the profiles, and tells the modes a loaded mountain is gone.
 void Open();
 void Close();
 

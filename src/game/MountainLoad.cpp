@@ -18,7 +18,9 @@
 #include "core/Utility.h"
 #include "game/Game.h"
 #include "game/LightmapCache.h"
+#include "game/LocalHighScores.h"
 #include "game/MountainFile.h"
+#include "game/Players.h"
 #include "game/UI.h"
 #include "gamegui/GameGUI.h"
 #include "overlay/GameLoopGui.h"
@@ -156,9 +158,12 @@ void ReadObjects(Load& load) {
 
 void CloseMountainFile(Load& load) { load.file.reset(); }
 
+void ClearLocalHighScores(Load&) { LocalHighScores::Clear(); }
 void RunMountainInitFunctions(Load&) { RunInitFunctions(); }
 void TellModesLoaded(Load&) { UI::MountainLoaded(); }
+void StartPlayersRuns(Load&) { StartPlayersOnTheirRuns(); }
 void StartCurrentRun(Load&) { StartRun(GetCurrentRun()); }
+void LoadLocalHighScores(Load&) { LocalHighScores::Load(); }
 void RunMountainPostLoadFunctions(Load&) { RunPostLoadFunctions(); }
 void HideLoadingScreen(Load&) { ReleaseLoadingPlayer(); }
 void RunPostload(Load& load) { RunMountainScript(load.name, "postload.lua"); }
@@ -172,7 +177,8 @@ const LoadStep LoadSteps[] = {
     LoadSurfaceTypes,
     CheckNameLength,
     FormFileNames,
-    // the high scores', recorder's and weather's resets join here
+    ClearLocalHighScores,
+    // the recorder's and weather's resets join here
     ResetShadeTable,
     RunMountainInitFunctions,
     TellModesLoaded,
@@ -186,9 +192,10 @@ const LoadStep LoadSteps[] = {
     // the regions join here, under the caption "regions"
     CloseMountainFile,
     RunMountainPostLoadFunctions,
-    // the run texts and each player's first run join here
+    // the run texts join here
+    StartPlayersRuns,
     StartCurrentRun,
-    // the high scores join here
+    LoadLocalHighScores,
     HideLoadingScreen,
     RunPostload,
     RunDefaultWeather,
@@ -206,7 +213,7 @@ using ClearStep = void (*)();
 
 // The unload's steps in order.
 const ClearStep ClearSteps[] = {
-    // the players' saves join here
+    SavePlayers,
     RunClearFunctions,
     UI::MountainCleared,
     // the boarders' table joins here
