@@ -1,7 +1,8 @@
-// The props as the build wrote them, read back through the game's readers: every file the
-// generator writes is declared to the build and there; the meshes and level-of-detail files read,
-// and every texture, image and level they name is there and loads; the tree images are cut-outs
-// of the sizes a mountain needs, standing on their bottom row.
+// The props and the boarder's figure as the build wrote them, read back through the game's
+// readers: every file the generator writes is declared to the build and there; the meshes and
+// level-of-detail files read, and every texture, image and level they name is there and loads;
+// the tree images are cut-outs of the sizes a mountain needs, standing on their bottom row; the
+// figure's parts hang from their joints, sized as its bones, on a board of its length and width.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,9 +18,11 @@
 #include "core/Psd.h"
 #include "core/Utility.h"
 #include "support/TestEnvironment.h"
+#include "tools/lib/FigureMesh.h"
 #include "tools/lib/Props.h"
 #include "world/MeshFile.h"
 #include "world/StaticLOD.h"
+#include "world/StickMan.h"
 
 namespace {
 
@@ -56,13 +59,13 @@ bool EndsWith(const std::string& name, const std::string& end) {
     return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
 }
 
-// The names listed in the props' rule file between "set(KESTRUNE_PROP_FILES" and ")".
-std::vector<std::string> DeclaredFiles() {
+// The names listed in the props' rule file between "set(<variable>" and ")".
+std::vector<std::string> DeclaredFiles(const std::string& variable = "KESTRUNE_PROP_FILES") {
     std::ifstream rules(std::string(KESTRUNE_SOURCE_DIR) + "/tools/make_models.cmake");
     std::stringstream text;
     text << rules.rdbuf();
     const std::string all = text.str();
-    const std::string start = "set(KESTRUNE_PROP_FILES";
+    const std::string start = "set(" + variable;
     const size_t from = all.find(start), to = all.find(')', from);
     std::stringstream list(all.substr(from + start.size(), to - from - start.size()));
     std::vector<std::string> names;
@@ -167,6 +170,85 @@ TEST_F(BuiltProps, TreeImagesAreCutOutsOfTheirWorldSize) {
         EXPECT_GT(Opaque(b, 0.97f, 1.0f, b.width / 2 - 2, b.width / 2 + 2), 0.9f) << c.name << " stands on its bottom row's middle";
         EXPECT_LT(Opaque(b, 0.0f, 0.02f, 0, b.width / 3), 0.1f) << c.name << ": its top corners are empty";
     }
+}
+
+// The extents of a mesh's vertices, over the parts that name texture (all when empty).
+struct Extent {
+    vec3 lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
+    vec3 Size() const { return hi - lo; }
+};
+Extent ExtentOf(const MeshFile::Mesh& mesh, const std::string& texture = "") {
+    Extent e;
+    for (const MeshFile::Part& part : mesh.parts) {
+        if (!texture.empty() && *MeshFile::FirstTexture(part) != texture) continue;
+        for (const vec3& v : part.vertices) {
+            e.lo = {std::min(e.lo.x, v.x), std::min(e.lo.y, v.y), std::min(e.lo.z, v.z)};
+            e.hi = {std::max(e.hi.x, v.x), std::max(e.hi.y, v.y), std::max(e.hi.z, v.z)};
+        }
+    }
+    return e;
+}
+
+TEST_F(BuiltProps, TheFiguresPartsHangFromTheirJointsOnABoardOfItsSize) {
+    std::vector<std::string> written = FigureMesh::Files(), declared = DeclaredFiles("KESTRUNE_FIGURE_FILES");
+    std::sort(written.begin(), written.end());
+    std::sort(declared.begin(), declared.end());
+    EXPECT_EQ(declared, written) << "tools/make_models.cmake must declare exactly the figure's files";
+    MeshFile::Mesh meshes[StickMan::PartCount];
+    for (int part = 0; part < StickMan::PartCount; ++part) {
+        const char* name = StickMan::PartFiles[part];
+        Utility::FilePtr file = Open(name);
+        ASSERT_TRUE(file != nullptr) << name;
+        ASSERT_NO_THROW(meshes[part] = MeshFile::Read(file.get(), name)) << name;
+        for (const MeshFile::Part& meshPart : meshes[part].parts) {
+            for (const MeshFile::Face& face : meshPart.faces) ASSERT_TRUE(face.textured) << name;
+            const std::string* texture = MeshFile::FirstTexture(meshPart);
+            ASSERT_NE(texture, nullptr) << name;
+            EXPECT_TRUE(Utility::IsPlainName(texture->c_str())) << *texture;
+            EXPECT_TRUE(Load(*texture).bitmap) << name << " names " << *texture;
+        }
+    }
+    // Limbs from their upper joint (the origin) down −y to the next, about as thick as their
+    // boxes in the figure's mass table (a little more for the clothes).
+    struct Limb {
+        StickMan::Part part;
+        float length, width, depth;
+    };
+    const Limb limbs[] = {
+        {StickMan::LowerLegL, 0.5f, 0.12f, 0.12f}, {StickMan::LowerLegR, 0.5f, 0.12f, 0.12f},
+        {StickMan::UpperLegL, 0.5f, 0.15f, 0.15f}, {StickMan::UpperLegR, 0.5f, 0.15f, 0.15f},
+        {StickMan::ForearmL, 0.325f, 0.07f, 0.07f}, {StickMan::ForearmR, 0.325f, 0.07f, 0.07f},
+        {StickMan::UpperArmL, 0.325f, 0.08f, 0.1f}, {StickMan::UpperArmR, 0.325f, 0.08f, 0.1f},
+    };
+    for (const Limb& limb : limbs) {
+        const Extent e = ExtentOf(meshes[limb.part]);
+        const char* name = StickMan::PartFiles[limb.part];
+        EXPECT_GT(e.hi.y, 0.0f) << name << " covers its upper joint";
+        EXPECT_LT(e.hi.y, 0.1f) << name;
+        EXPECT_LT(e.lo.y, -limb.length) << name << " reaches its lower joint";
+        EXPECT_GT(e.lo.y, -limb.length - 0.1f) << name;
+        EXPECT_NEAR(e.hi.x + e.lo.x, 0.0f, 0.01f) << name << " is centred on its bone";
+        EXPECT_NEAR(e.hi.z + e.lo.z, 0.0f, 0.01f) << name;
+        EXPECT_GE(e.Size().x, limb.width) << name;
+        EXPECT_LE(e.Size().x, limb.width * 1.5f) << name;
+        EXPECT_GE(e.Size().z, limb.depth) << name;
+        EXPECT_LE(e.Size().z, limb.depth * 1.5f) << name;
+    }
+    // The torso: the seat round the pelvis, the chest up from under the lower torso's top to the
+    // head above the shoulders.
+    const Extent lower = ExtentOf(meshes[StickMan::LowerTorso]), upper = ExtentOf(meshes[StickMan::UpperTorso]);
+    EXPECT_LT(lower.lo.y, -0.1f);
+    EXPECT_GT(upper.hi.y, 0.25f) << "the head";
+    EXPECT_LT(upper.lo.y, lower.hi.y - 0.6f) << "the chest overlaps the lower torso, 0.6 below it";
+    // The board: 1.65 along x, 0.3 across z and thin, the boots and bindings standing on it.
+    const Extent board = ExtentOf(meshes[StickMan::Board], "figure_board.psd");
+    EXPECT_NEAR(board.Size().x, 1.65f, 0.005f);
+    EXPECT_NEAR(board.Size().z, 0.3f, 0.005f);
+    EXPECT_LT(board.Size().y, 0.1f);
+    const Extent feet = ExtentOf(meshes[StickMan::Board], "figure_gear.psd");
+    EXPECT_GE(feet.lo.y, 0.0f) << "on top of the board";
+    EXPECT_GT(feet.hi.y, 0.15f) << "up round the heels";
+    EXPECT_NEAR(feet.hi.x, 0.25f + 0.12f, 0.05f) << "the feet a quarter from the centre";
 }
 
 }  // namespace
