@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "core/Error.h"
@@ -23,6 +24,7 @@
 #include "tools/lib/RunsFile.h"
 #include "tools/lib/TerrainBuilder.h"
 #include "world/Model.h"
+#include "world/StickMan.h"
 
 namespace {
 
@@ -61,10 +63,18 @@ bool MakeCoverage() {
     return MountainWriter::WriteToString([&](FILE* stream) { return Terrain::WriteCoverage(stream, blocks); }, &coverage);
 }
 
+// The visual-model table: the props, then the boarder's figure that every start names. "stk"
+// names no file: its loader reads the figure's parts.
+std::vector<std::string> VisualModels() {
+    std::vector<std::string> names = Props::TableModels();
+    names.push_back("boarder.stk");
+    return names;
+}
+
 bool WriteBrenvale(FILE* file) {
     if (fwrite(topography.data(), 1, topography.size(), file) != topography.size()) return false;
     if (fwrite(coverage.data(), 1, coverage.size(), file) != coverage.size()) return false;
-    if (!Model::WriteGModels(file, Props::TableModels()) || !Model::WriteSModelCount(file, 0) ||
+    if (!Model::WriteGModels(file, VisualModels()) || !Model::WriteSModelCount(file, 0) ||
         !Model::WriteObjectCount(file, 0))
         return false;
     // Brenvale's other sections join here, in the file's order
@@ -72,9 +82,16 @@ bool WriteBrenvale(FILE* file) {
 }
 
 // The first model of the tables that is in neither the mountain's directory nor the data
-// directory, where the game looks for them; empty when all are there.
+// directory, where the game looks for them (for a figure, the first of its parts); empty when
+// all are there.
 std::string MissingModel(const std::string& dataDirectory, const std::string& mountainDirectory) {
-    for (const std::string& name : Props::TableModels()) {
+    std::vector<std::string> files;
+    for (const std::string& name : VisualModels()) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".stk") == 0)
+            files.insert(files.end(), std::begin(StickMan::PartFiles), std::end(StickMan::PartFiles));
+        else files.push_back(name);
+    }
+    for (const std::string& name : files) {
         struct stat status;
         if (stat((mountainDirectory + "/" + name).c_str(), &status) != 0 &&
             stat((dataDirectory + "/" + name).c_str(), &status) != 0)

@@ -20,6 +20,7 @@
 #include "world/MeshModel.h"
 #include "world/Model.h"
 #include "world/StaticLOD.h"
+#include "world/StickMan.h"
 
 namespace TestWindow {
 
@@ -124,6 +125,7 @@ void EmptyWorldWindow::AddPropLoaders() {
     Model::AddGModelLoader("psd", GStampImp::Load);
     Model::AddGModelLoader("qvm", MeshModel::Load);
     Model::AddGModelLoader("lod", StaticLOD::Load);
+    Model::AddGModelLoader("stk", StickMan::Load);
 }
 
 void GameLoopWindow::DrawOneFrame() {

@@ -109,8 +109,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The visual-model loaders Brenvale's model table needs for its props; they register
-    // themselves at start-up, which this loop forgot.
+    // The visual-model loaders Brenvale's model table needs for its props and the boarder's
+    // figure; they register themselves at start-up, which this loop forgot.
     static void AddPropLoaders();
 };
 

@@ -19,12 +19,15 @@
 #include "world/ImageModel.h"
 #include "world/MeshModel.h"
 #include "world/Model.h"
+#include "world/SnowScene.h"
 #include "world/StaticLOD.h"
+#include "world/StickMan.h"
 
 namespace {
 
 using TestWindow::MountainView;
-using TestWindow::Rgba;
+using WorldTest::ContactSheet;
+using WorldTest::SnowScene;
 
 class BrenvaleProps : public MountainView {
 protected:
@@ -43,123 +46,20 @@ TEST_F(BrenvaleProps, TheLoadBuildsEveryModelOfTheTable) {
                                                : dynamic_cast<StaticLOD*>(model) != nullptr;
         EXPECT_TRUE(kind) << names[i] << " is not the model its extension names";
     }
-    EXPECT_EQ(Model::GetGModel(static_cast<int>(names.size() + 1)), nullptr);
+    // The boarder's figure follows the props.
+    EXPECT_NE(dynamic_cast<StickMan*>(Model::GetGModel(static_cast<int>(names.size() + 1))), nullptr);
+    EXPECT_EQ(Model::GetGModel(static_cast<int>(names.size() + 2)), nullptr);
 }
 
-// A square of snow on the ground round the prop, untextured.
-class SnowPatch : public GModel {
-public:
-    explicit SnowPatch(float half) : half(half) { radius = half * 1.42f; }
-    void Render(View&, int) override {
-        Render::SetTexture(nullptr);
-        Render::DisableAlphaTest();
-        Render::DisableAdditiveBlend();
-        Render::ApplyState();
-        glBegin(GL_QUADS);
-        glColor3f(0.93f, 0.95f, 1.0f);
-        glVertex3f(-half, 0, -half);
-        glVertex3f(-half, 0, half);
-        glColor3f(0.70f, 0.76f, 0.88f);
-        glVertex3f(half, 0, half);
-        glVertex3f(half, 0, -half);
-        glEnd();
-        glColor3f(1, 1, 1);
-    }
-    float half;
-};
-
-class Placed : public MOriented {
-public:
-    Placed(const vec3& location, float headingDegrees, GModel* model) {
-        SetLocation(location);
-        const float h = headingDegrees * 0.017453292f;
-        matrix.R = matrix33::FromTwoColumns({cosf(h), 0, -sinf(h)}, YAxis);
-        visual = model;
-    }
-    void Update(const InputSample&) override {}
-};
-
-// Tiles of half the screen's size, four to a row.
-class ContactSheet {
-public:
-    static constexpr int Columns = 4, TileWidth = 320, TileHeight = 240;
-
-    void AddTile(const std::vector<uint8_t>& rgb) {
-        tiles.push_back(rgb);
-    }
-    void Save(const std::string& path) const {
-        const int rows = static_cast<int>((tiles.size() + Columns - 1) / Columns);
-        const int width = Columns * TileWidth, height = rows * TileHeight;
-        std::vector<uint8_t> sheet(static_cast<size_t>(width) * height * 3, 40);
-        for (size_t t = 0; t < tiles.size(); ++t) {
-            const int x0 = static_cast<int>(t % Columns) * TileWidth, y0 = static_cast<int>(t / Columns) * TileHeight;
-            for (int y = 0; y < TileHeight; ++y)
-                for (int x = 0; x < TileWidth * 3; ++x)
-                    sheet[(static_cast<size_t>(y0 + y) * width + x0) * 3 + x] = tiles[t][static_cast<size_t>(y) * TileWidth * 3 + x];
-        }
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        fprintf(file, "P6\n%d %d\n255\n", width, height);
-        fwrite(sheet.data(), 1, sheet.size(), file);
-        EXPECT_EQ(fclose(file), 0) << path;
-    }
-
-private:
-    std::vector<std::vector<uint8_t>> tiles;
-};
-
-const float SkyRed = 0.62f, SkyGreen = 0.73f, SkyBlue = 0.86f;
-
-class PropsOnScreen : public MountainView {
+class PropsOnScreen : public SnowScene {
 protected:
-    void SetUp() override {
-        MountainView::SetUp();
-        glClearColor(SkyRed, SkyGreen, SkyBlue, 1);
-        // The models leave blending as the world's drawing before them set it: opaque.
-        Render::DisableAdditiveBlend();
-    }
-    void TearDown() override {
-        Model::Clear();  // the objects, before the snow they stand on goes
-        glClearColor(0, 0, 0, 0);
-        MountainView::TearDown();
-    }
-
     // Draws model on snow at heading degrees, seen from distance along +x with the camera at
-    // eye height; the scene, halved, and how many of its pixels show the prop. Each drawing has
-    // a site of its own, beyond the draw distance of the others.
+    // eye height; the scene, halved, and how many of its pixels show the prop.
     std::vector<uint8_t> Draw(GModel& model, float heading, float distance, float eye, long* propPixels) {
-        const vec3 site = {-30000 + 2000 * static_cast<float>(sites++), 0, 3000};  // inside a quadrant
-        snow.push_back(std::make_unique<SnowPatch>(std::max(30.0f, distance * 1.5f)));
-        Model::AddStaticObject(new Placed(site, 0, snow.back().get()));
-        Model::AddStaticObject(new Placed(site, heading, &model));
-        const vec3 camera = site + vec3{-distance, eye, 0};
-        vec3 forward = site + vec3{0, std::min(eye, model.radius * 0.45f), 0} - camera;
-        vec3::Normalize(forward);
-        vec3 up = YAxis - forward * forward.y;  // square to the view, as the view needs
-        vec3::Normalize(up);
-        PlaceCamera(camera, forward, up);
-        DrawFrame();
-        std::vector<uint8_t> tile(static_cast<size_t>(ContactSheet::TileWidth) * ContactSheet::TileHeight * 3);
-        *propPixels = 0;
-        for (int y = 0; y < ContactSheet::TileHeight; ++y) {
-            for (int x = 0; x < ContactSheet::TileWidth; ++x) {
-                int sum[3] = {0, 0, 0};
-                for (int k = 0; k < 4; ++k) {
-                    const Rgba p = ScenePixel(2 * x + (k & 1), 2 * y + (k >> 1));
-                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b;
-                    // Neither sky nor snow: the prop (the snow is bluish white, the sky pale blue).
-                    const bool sky = abs(p.r - static_cast<int>(SkyRed * 255)) < 4 && abs(p.b - static_cast<int>(SkyBlue * 255)) < 4;
-                    const bool snowy = p.b > 170 && p.b >= p.r && p.r > 160 && p.b - p.r < 60;
-                    *propPixels += !sky && !snowy;
-                }
-                for (int c = 0; c < 3; ++c) tile[(static_cast<size_t>(y) * ContactSheet::TileWidth + x) * 3 + c] = static_cast<uint8_t>(sum[c] / 4);
-            }
-        }
-        return tile;
+        const vec3 site = Stage(model, heading, 0, std::max(30.0f, distance * 1.5f));
+        return Shoot(site + vec3{-distance, eye, 0}, site + vec3{0, std::min(eye, model.radius * 0.45f), 0}, propPixels);
     }
 
-    int sites = 0;
-    std::vector<std::unique_ptr<SnowPatch>> snow;
     std::vector<std::unique_ptr<GModel>> models;
 };
 
