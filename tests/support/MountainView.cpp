@@ -12,9 +12,11 @@
 #include "app/Program.h"
 #include "core/GameLoop.h"
 #include "core/Render.h"
+#include "core/RenderState.h"
 #include "game/MountainLoad.h"
 #include "support/FixtureMountain.h"
 #include "support/ProgramDirectory.h"
+#include "world/Model.h"
 
 namespace TestWindow {
 namespace {
@@ -154,5 +156,17 @@ void MountainView::SaveScene(const std::string& fileName) {
 const std::string& MountainView::ProgramPath() { return loop->path; }
 
 MOriented& MountainView::Camera() { return loop->camera; }
+
+void SkyMountainView::SetUp() {
+    MountainView::SetUp();
+    glClearColor(SkyRed, SkyGreen, SkyBlue, 1);
+    Render::DisableAdditiveBlend();
+}
+
+void SkyMountainView::TearDown() {
+    Model::Clear();
+    glClearColor(0, 0, 0, 0);
+    MountainView::TearDown();
+}
 
 }  // namespace TestWindow

@@ -51,4 +51,14 @@ protected:
     static MOriented& Camera();
 };
 
+// A MountainView drawn over a sky-blue clear colour, with the blending the world's drawing leaves
+// the models (opaque); after each test the store is cleared before the test's own models go.
+class SkyMountainView : public MountainView {
+protected:
+    static constexpr float SkyRed = 0.62f, SkyGreen = 0.73f, SkyBlue = 0.86f;
+
+    void SetUp() override;
+    void TearDown() override;
+};
+
 }  // namespace TestWindow

@@ -85,22 +85,9 @@ private:
     std::vector<std::vector<uint8_t>> tiles;
 };
 
-class SnowScene : public TestWindow::MountainView {
+// The store is cleared, the objects with it, before the snow they stand on goes.
+class SnowScene : public TestWindow::SkyMountainView {
 protected:
-    static constexpr float SkyRed = 0.62f, SkyGreen = 0.73f, SkyBlue = 0.86f;
-
-    void SetUp() override {
-        MountainView::SetUp();
-        glClearColor(SkyRed, SkyGreen, SkyBlue, 1);
-        // The models leave blending as the world's drawing before them set it: opaque.
-        Render::DisableAdditiveBlend();
-    }
-    void TearDown() override {
-        Model::Clear();  // the objects, before the snow they stand on goes
-        glClearColor(0, 0, 0, 0);
-        MountainView::TearDown();
-    }
-
     // Puts model, turned by heading degrees, lift above a patch of snow half units across at a
     // site of its own; the point of the snow under it.
     vec3 Stage(GModel& model, float heading, float lift, float half) {

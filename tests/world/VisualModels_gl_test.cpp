@@ -17,6 +17,7 @@
 #include "core/RenderError.h"
 #include "core/Texture.h"
 #include "core/View.h"
+#include "support/Feedback.h"
 #include "support/MountainView.h"
 #include "support/PsdBytes.h"
 #include "world/ImageModel.h"
@@ -37,51 +38,11 @@ void WriteImage(const char* name, int columns, int rows, uint32_t colour, float 
     ASSERT_TRUE(PSD::WriteBitmap(name, image, true, pixelsPerInch)) << name;
 }
 
-// A vertex GL's feedback mode reported, in the model's coordinates, with its texture coordinate.
-struct Corner {
-    vec3 point;
-    float s, t;
-};
+using Corner = TestWindow::FeedbackCorner;
 
-// What model draws, as polygons of corners, caught in feedback mode under an orthographic view of
-// the cube -Extent..Extent (model coordinates are recovered from the window coordinates).
-constexpr float Extent = 8.0f;
+// What model draws, as polygons of corners in the model's coordinates.
 std::vector<std::vector<Corner>> Feedback(GModel& model, View& view) {
-    std::vector<GLfloat> buffer(4096);
-    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_4D_COLOR_TEXTURE, buffer.data());
-    glRenderMode(GL_FEEDBACK);
-    glViewport(0, 0, 640, 480);
-    GLfloat depthRange[2];
-    glGetFloatv(GL_DEPTH_RANGE, depthRange);
-    glDepthRange(0, 1);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-Extent, Extent, -Extent, Extent, -Extent, Extent);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    model.Render(view, View::InsideAll);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glDepthRange(depthRange[0], depthRange[1]);
-    GLint values = glRenderMode(GL_RENDER);
-    std::vector<std::vector<Corner>> polygons;
-    // Polygon token, vertex count, then per vertex x y z w, r g b a, s t r q.
-    for (GLint i = 0; i < values;) {
-        EXPECT_EQ(buffer[i], GL_POLYGON_TOKEN);
-        int count = static_cast<int>(buffer[i + 1]);
-        std::vector<Corner> polygon;
-        for (int k = 0; k < count; ++k) {
-            const GLfloat* v = &buffer[i + 2 + 12 * k];
-            polygon.push_back({{(v[0] / 320 - 1) * Extent, (v[1] / 240 - 1) * Extent, -(2 * v[2] - 1) * Extent}, v[8], v[9]});
-        }
-        polygons.push_back(polygon);
-        i += 2 + 12 * count;
-    }
-    return polygons;
+    return TestWindow::CaptureFeedback([&] { model.Render(view, View::InsideAll); });
 }
 
 void ExpectPoint(const vec3& got, const vec3& expected, const std::string& what) {
