@@ -16,9 +16,6 @@
 
 namespace {
 
-// The image's first row at the top of the rectangle.
-const float TexCoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};
-
 void RegisterImageLoader() { Model::AddGModelLoader("psd", GStampImp::Load); }
 const bool loaderRegistered = (GameLoop::RegisterInitFunction(RegisterImageLoader), true);
 
@@ -66,7 +63,7 @@ void GStampImp::Render(View& view, int) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, corners);
-    glTexCoordPointer(2, GL_FLOAT, 0, TexCoords);
+    glTexCoordPointer(2, GL_FLOAT, 0, GStamp::TexCoords);
     Render::SetTexture(texture.get());
     Render::EnableAlphaTest();
     Render::ApplyState();

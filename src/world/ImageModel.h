@@ -15,6 +15,9 @@ class Texture;
 // The image model as trees and other objects use it.
 class GStamp : public GModel {
 public:
+    // Of the rectangle's corners in drawing order: the image's first row at the top.
+    static constexpr float TexCoords[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+
     virtual float GetHeight() const = 0;  // world units
     virtual float GetWidth() const = 0;
     virtual Render::Texture* GetTexture() const = 0;

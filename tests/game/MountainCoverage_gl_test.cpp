@@ -34,7 +34,7 @@ TEST_F(MountainCoverage, TheGameStartsOnBrenvaleWithItsCoverageFromTheWarmCache)
     const std::string cache = "data/Brenvale/Brenvale.dat";
     const ino_t built = Inode(TestEnvironment::BuildDir() + "/" + cache);
     ASSERT_EQ(Inode(directory.File(cache)), built) << "the program directory links the build's cache";
-    AddPropLoaders();
+    AddBrenvaleLoaders();
     Game::LoadMountain("Brenvale");
     EXPECT_EQ(Inode(directory.File(cache)), built) << "read, not written anew";
     EXPECT_GT(Terrain::GetBlocks().size(), 50u);
@@ -62,7 +62,7 @@ TEST_F(MountainCoverage, ACacheCutShortIsComputedAnewAndReplacedWhole) {
         for (int c; (c = fgetc(file.get())) != EOF;) built.push_back(static_cast<char>(c));
     }
     directory.Write(cache, built.substr(0, 5000));  // a new file, newer than the mountain's
-    AddPropLoaders();
+    AddBrenvaleLoaders();
     Game::LoadMountain("Brenvale");
     EXPECT_GT(Terrain::GetBlocks().size(), 50u);
     EXPECT_TRUE(directory.Read(cache) == built) << "the new cache is the build's: lit at the same settings";

@@ -62,7 +62,7 @@ TEST_F(MountainTopography, ShowCheckCodePrintsTheCodesLow16BitsAndTheMeshGoesWit
 }
 
 TEST_F(MountainTopography, BrenvaleShowsItsCheckCode) {
-    AddPropLoaders();
+    AddBrenvaleLoaders();
     Utility::FilePtr file(fopen(directory.File("data/Brenvale/Brenvale.qvt").c_str(), "rb"));
     ASSERT_NE(file, nullptr);
     MountainFile::ReadHeader(file.get(), "Brenvale.qvt");

@@ -19,8 +19,11 @@
 #include "world/ImageModel.h"
 #include "world/MeshModel.h"
 #include "world/Model.h"
+#include "world/OrientedStatic.h"
+#include "world/Solids.h"
 #include "world/StaticLOD.h"
 #include "world/StickMan.h"
+#include "world/Tree.h"
 
 namespace TestWindow {
 
@@ -121,11 +124,18 @@ void EmptyWorldWindow::TearDown() {
     GameLoopWindow::TearDown();
 }
 
-void EmptyWorldWindow::AddPropLoaders() {
+void EmptyWorldWindow::AddBrenvaleLoaders() {
     Model::AddGModelLoader("psd", GStampImp::Load);
     Model::AddGModelLoader("qvm", MeshModel::Load);
     Model::AddGModelLoader("lod", StaticLOD::Load);
     Model::AddGModelLoader("stk", StickMan::Load);
+    Model::AddSModelLoader(SBox::TypeByte, SBox::Load);
+    Model::AddSModelLoader(SCylinder::TypeByte, SCylinder::Load);
+    Model::AddObjectLoader(ObjectType::Tree, Tree::Load);
+    Model::AddObjectLoader(ObjectType::OrientedStatic, OrientedStatic::Load);
+    Game::RegisterInitFunction(TreeGrid::Reset);
+    Game::RegisterPostLoadFunction(TreeGrid::BuildClumps);
+    Game::RegisterClearFunction(TreeGrid::Clear);
 }
 
 void GameLoopWindow::DrawOneFrame() {

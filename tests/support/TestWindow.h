@@ -109,9 +109,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The visual-model loaders Brenvale's model table needs for its props and the boarder's
-    // figure; they register themselves at start-up, which this loop forgot.
-    static void AddPropLoaders();
+    // The loaders Brenvale's model tables (props and the boarder's figure) and objects need, with
+    // the trees' per-mountain functions; they register themselves at start-up, which this loop
+    // forgot.
+    static void AddBrenvaleLoaders();
 };
 
 }  // namespace TestWindow
