@@ -5,7 +5,8 @@
 // order; its scripts (preload.lua, postload.lua) are hand-written in data/Brenvale/. Beside it,
 // Brenvale.runs holds the runs' corridors that the shape was carved with, and Brenvale.dat its
 // lightmap cache, lit as the game lights it. The visual-model table lists the props, which
-// make_models must have written into the data directory first.
+// make_models must have written into the data directory first; the objects section stands the
+// trees and props on the ground and the coverage, off the runs.
 
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 #include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMeshHeap.h"
 #include "tools/lib/BrenvaleCoverage.h"
+#include "tools/lib/BrenvaleObjects.h"
 #include "tools/lib/BrenvaleShape.h"
 #include "tools/lib/Ground.h"
 #include "tools/lib/LightmapWarmup.h"
@@ -32,6 +34,7 @@ const char MountainName[] = "Brenvale";
 
 std::string topography;  // the section's bytes, which Ground has loaded as the game will
 std::string coverage;    // the coverage section's bytes, from the ground and the runs
+BrenvaleObjects::Objects objects;  // on the ground and the coverage, off the runs
 
 // Builds the mesh from Brenvale's shape and adopts its section as the ground of every later
 // placement; false with *reason when that failed.
@@ -58,8 +61,11 @@ bool MakeTerrain(std::string* reason) {
     return true;
 }
 
+// The coverage section, and the objects it places.
 bool MakeCoverage() {
     const std::vector<Terrain::CoverageCells> blocks = BrenvaleCoverage::Make(BrenvaleShape::Runs());
+    objects = BrenvaleObjects::Place(BrenvaleShape::Runs(), blocks);
+    printf("make_mountain: Brenvale: %zu trees, %zu static objects\n", objects.trees.size(), objects.statics.size());
     return MountainWriter::WriteToString([&](FILE* stream) { return Terrain::WriteCoverage(stream, blocks); }, &coverage);
 }
 
@@ -74,8 +80,8 @@ std::vector<std::string> VisualModels() {
 bool WriteBrenvale(FILE* file) {
     if (fwrite(topography.data(), 1, topography.size(), file) != topography.size()) return false;
     if (fwrite(coverage.data(), 1, coverage.size(), file) != coverage.size()) return false;
-    if (!Model::WriteGModels(file, VisualModels()) || !Model::WriteSModelCount(file, 0) ||
-        !Model::WriteObjectCount(file, 0))
+    if (!Model::WriteGModels(file, VisualModels()) || !BrenvaleObjects::WriteSolids(file) ||
+        !BrenvaleObjects::WriteObjects(file, objects))
         return false;
     // Brenvale's other sections join here, in the file's order
     return true;

@@ -153,4 +153,15 @@ std::vector<Terrain::CoverageCells> Make(const std::vector<RunsFile::Run>& runs)
     return blocks;
 }
 
+Surface CoveredSurface(const std::vector<Terrain::CoverageCells>& blocks, float x, float z) {
+    for (const Terrain::CoverageCells& block : blocks) {
+        const float cell = static_cast<float>(1 << block.level);
+        const float column = floorf((x + FileOffset) / cell) - static_cast<float>(block.x);
+        const float row = floorf((z + FileOffset) / cell) - static_cast<float>(block.z);
+        if (!(column >= 0 && row >= 0 && column < static_cast<float>(block.width) && row < static_cast<float>(block.height))) continue;
+        return static_cast<Surface>(block.cells[static_cast<size_t>(row) * block.width + static_cast<size_t>(column)]);
+    }
+    return Water;
+}
+
 }  // namespace BrenvaleCoverage

@@ -30,4 +30,8 @@ float TreeLine(float x, float z);
 // The blocks, in the order the section holds them: corridors, island tiles, then the world.
 std::vector<Terrain::CoverageCells> Make(const std::vector<RunsFile::Run>& runs);
 
+// The surface the blocks give the point (x, z): the first block in their order whose cells hold
+// it answers; water where none does.
+Surface CoveredSurface(const std::vector<Terrain::CoverageCells>& blocks, float x, float z);
+
 }  // namespace BrenvaleCoverage
