@@ -19,6 +19,7 @@
 #include "overlay/Overlay.h"
 #include "overlay/Text.h"
 #include "terrain/Surface.h"
+#include "terrain/SurfaceCache.h"
 #include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/Weather.h"
@@ -55,7 +56,7 @@ const ModuleRow Modules[] = {
     {Terrain::Open, Terrain::Close},
     {TerrainMesh::Open, TerrainMesh::Close},
     // the regions join here
-    {Surface::Open, nullptr},  // the node texture cache's Close joins here
+    {Surface::Open, Surface::Close},
     // the particles join here
     {Weather::Open, nullptr},
     {RunInitFunctions, nullptr},

@@ -27,6 +27,7 @@
 #include "overlay/Overlay.h"
 #include "terrain/LoadProgress.h"
 #include "terrain/Surface.h"
+#include "terrain/SurfaceCache.h"
 #include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/Topography.h"
@@ -218,7 +219,8 @@ const ClearStep ClearSteps[] = {
     UI::MountainCleared,
     // the boarders' table joins here
     TerrainMesh::Clear,
-    // the surface cache's and the regions' Clears join here
+    Surface::Clear,
+    // the regions' Clear joins here
     Terrain::Clear,
     Model::Clear,
     Overlay::Clear,

@@ -15,6 +15,7 @@
 #include "formats/Assert.h"
 #include "terrain/CoverageLookup.h"
 #include "terrain/LoadProgress.h"
+#include "terrain/SurfaceCache.h"
 
 namespace Surface {
 namespace {
@@ -127,7 +128,7 @@ int ShadeTableResetFromLua() {
         return 0;
     }
     LoadShadeTable(name);
-    // the node textures' flush joins here
+    FlushNodeTextures();
     return 0;
 }
 
@@ -201,7 +202,7 @@ const uint8_t* GetShade(int value) { return shades[value & 255]; }
 void Update(const InputSample&) {
     if (!Config::GetBool("F4Pressed")) return;
     LoadShadeTable(ShadeTableFile);
-    // the node textures' flush joins here
+    FlushNodeTextures();
 }
 
 void ComposeNodeTexture(bitmap32& target, int x, int z, int scale, const uint8_t lightmap[TileTexels],

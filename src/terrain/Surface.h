@@ -23,7 +23,8 @@ struct SurfaceParameters {
     float p[6];
 };
 
-// Start-up: fills the noise table, loads "shadetable.psd" and registers shadetable_reset.
+// Start-up: fills the noise table, loads "shadetable.psd" and registers shadetable_reset (an image
+// name, "shadetable.psd" without one: the shade table loaded, the node textures flushed).
 void Open();
 
 // A mountain load's "surface textures" step: frees the loaded types, then loads the built-in
@@ -54,7 +55,8 @@ void LoadShadeTable(const char* fileName);
 // The red, green and blue bytes of the shade of lightmap byte value.
 const uint8_t* GetShade(int value);
 
-// Once per tick: while "F4Pressed" is set (the debug key), reloads "shadetable.psd".
+// Once per tick: while "F4Pressed" is set (the debug key), reloads "shadetable.psd" and flushes
+// the node textures, so every node is built again in the new shades.
 void Update(const InputSample& sample);
 
 // Writes the 64 x 64 texture of the node at (x, z) fine units of span 2^scale into target: each

@@ -10,6 +10,7 @@
 #include "core/Utility.h"
 #include "formats/Assert.h"
 #include "terrain/LoadProgress.h"
+#include "terrain/SurfaceCache.h"
 #include "terrain/TerrainMeshQuery.h"
 #include "terrain/Weather.h"
 
@@ -357,7 +358,7 @@ void RebuildLightmaps() {
     Lua::DoString("weather_recalc_sun_direction()");
     const Lighting lighting = CurrentLighting();
     for (CoverageBlock& block : blocks) LightBlock(block, lighting);
-    // the node textures' flush joins here
+    Surface::FlushNodeTextures();
 }
 
 bool WriteCoverage(FILE* file, const std::vector<CoverageCells>& cells) {

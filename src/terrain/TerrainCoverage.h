@@ -84,7 +84,8 @@ void Clear();
 void LoadCoverage(FILE* file, const char* fileName, CoverageCache* cache);
 
 // terrain_rebuild_lightmaps: runs weather_recalc_sun_direction(), then relights every block with
-// the current settings (the cache file stays as it is).
+// the current settings (the cache file stays as it is) and flushes the node textures, so every
+// node is built again in the new light.
 void RebuildLightmaps();
 
 // Writes the section; false when a write failed.

@@ -14,7 +14,8 @@ const char ProgDirName[] = "KESTRUNE_PROGDIR";
 
 // What a run leaves in the build's own tree, never copied so every test starts clean: these and
 // the temporaries a save killed halfway leaves ("config.txt.<pid>-<n>.tmp").
-const char* const RunOutputs[] = {"config.txt", "PlayerData", "Recordings", "files-used.txt", "gamegui.log"};
+const char* const RunOutputs[] = {"config.txt", "PlayerData", "Recordings", "files-used.txt", "gamegui.log",
+                                   "hash_keys.txt"};
 
 bool IsRunOutput(const fs::path& name) {
     for (const char* output : RunOutputs) {
