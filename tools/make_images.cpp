@@ -1,5 +1,5 @@
 // Writes the game's generated images as PSD files: the ground textures of the surface types, the
-// shade table that lights them, and the pointers and icons of the menus and riding screens.
+// shade table that lights them, the detail grain added near the viewer, and the pointers and icons of the menus and riding screens.
 // Usage: make_images DIRECTORY
 //
 // Each file is one row of the table below: its name, the function that makes its bitmap and
@@ -44,6 +44,7 @@ const ImageFile Files[] = {
     {"water0.psd", [] { return SurfaceTextures::Texture(Ground::Water, 0); }},
     {"water1.psd", [] { return SurfaceTextures::Texture(Ground::Water, 1); }},
     {"shadetable.psd", SurfaceTextures::ShadeTable},
+    {"detail.psd", SurfaceTextures::DetailGrain},
     {"cursor.psd", PointerImages::MenuCursor, true},
     {"arrow-cursor.psd", PointerImages::ArrowCursor, true},
     {"cross-cursor.psd", PointerImages::CrossCursor, true},

@@ -120,6 +120,7 @@ std::map<std::string, std::unique_ptr<bitmap32>> MakeImages::images;
 TEST_F(MakeImages, WritesEveryImageTheSameOnEveryRun) {
     std::vector<std::string> expected = TextureNames();
     expected.push_back("shadetable.psd");
+    expected.push_back("detail.psd");
     for (const char* pointer : {"cursor.psd", "arrow-cursor.psd", "cross-cursor.psd", "mapcursor.psd", "dropmarker.psd",
                                 "rewind-icon.psd"}) {
         expected.push_back(pointer);
@@ -183,6 +184,23 @@ TEST_F(MakeImages, ShadeTableRisesFromBlueShadeToWarmSunlight) {
     EXPECT_GT(Channel(shade, 2), 60) << "not black";
     EXPECT_GE(Channel(sun, 0), Channel(sun, 2) + 8) << "sunlight is warm";
     EXPECT_GE(Channel(sun, 2), 220) << "and nearly white";
+}
+
+TEST_F(MakeImages, DetailGrainIsDarkAndTiles) {
+    const bitmap32* detail = images["detail.psd"].get();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(detail->width, 256);
+    ASSERT_EQ(detail->height, 256) << "one level: the game makes the smaller ones";
+    const Level level{detail, 0, detail->width};
+    EXPECT_TRUE(Tiles(level));
+    int brightest = 0;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_LT(MeanChannel(level, c), 12.0) << "added to the ground, it lightens it by little";
+        EXPECT_GT(MeanChannel(level, c), 2.0) << "but by something";
+        for (int i = 0; i < detail->width * detail->height; ++i) brightest = std::max(brightest, Channel(detail->pixels[i], c));
+    }
+    EXPECT_GT(brightest, 30) << "its specks show";
+    EXPECT_LT(brightest, 80);
 }
 
 // For people to look at: the shade table as a strip, then per type texture 0 and texture 1 each

@@ -389,4 +389,18 @@ std::unique_ptr<bitmap32> ShadeTable() {
     return table;
 }
 
+std::unique_ptr<bitmap32> DetailGrain() {
+    const Field mottling = Fractal(DetailSize, 16, 16, 4, 0.55f, 0x64657461u);
+    const Field grain = WhiteNoise(DetailSize, 0x696c6772u);
+    Image image(DetailSize, {0.0f, 0.0f, 0.0f});
+    for (int y = 0; y < DetailSize; ++y)
+        for (int x = 0; x < DetailSize; ++x) {
+            const float tone = 0.5f + 0.5f * mottling.At(x, y);
+            const float speck = 0.12f * SmoothStep(0.8f, 1.0f, grain.At(x, y));
+            const float v = std::fmax(0.0f, 0.012f + 0.024f * tone + speck);
+            image.At(x, y) = {v, v, 1.05f * v};  // a touch cool, like the snow's sparkle
+        }
+    return WithLevels(image, 1);
+}
+
 }  // namespace SurfaceTextures

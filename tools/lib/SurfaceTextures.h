@@ -26,4 +26,11 @@ std::unique_ptr<bitmap32> Texture(Ground ground, int variant);
 // 256 x 1: pixel i is the light for lightmap byte i, from cool blue shade to warm sunlight.
 std::unique_ptr<bitmap32> ShadeTable();
 
+// Texels across the detail texture, which the game repeats every 16 world units.
+constexpr int DetailSize = 256;
+// The detail texture added over the ground near the viewer: a dark, tiling grain of faint
+// mottling and sparse brighter specks, nearly black on average so that where the additive pass
+// ends (and in its smallest levels) it brightens the ground by hardly anything.
+std::unique_ptr<bitmap32> DetailGrain();
+
 }  // namespace SurfaceTextures
