@@ -11,7 +11,9 @@
 #include "core/ScreenCapture.h"
 #include "overlay/GameLoopGui.h"
 #include "overlay/Text.h"
+#include "terrain/SurfaceCache.h"
 #include "terrain/TerrainMeshHeap.h"
+#include "terrain/TerrainMeshRender.h"
 #include "terrain/TerrainMeshUpdate.h"
 #include "world/Model.h"
 
@@ -96,7 +98,11 @@ RenderCounters ReadRenderCounters() {
     counters.activeNodes = TerrainMesh::GetActiveNodeCount();
     counters.totalNodes = TerrainMesh::GetSquareCount();
     counters.nudge = TerrainMesh::GetNudge();
-    // the terrain's triangles and the surface cache's counters join here
+    counters.terrainTriangles = TerrainMesh::GetTriangleCount();
+    counters.cacheTexels = Surface::GetCacheTexelCount();
+    counters.cacheActiveNodes = Surface::GetActiveNodeCount();
+    counters.nodesBuilt = Surface::GetNodesBuiltCount();
+    counters.thrashCount = Surface::GetThrashCount();
     return counters;
 }
 

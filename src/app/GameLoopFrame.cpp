@@ -30,6 +30,7 @@
 #include "game/UI.h"
 #include "overlay/Overlay.h"
 #include "terrain/Surface.h"
+#include "terrain/TerrainMeshRender.h"
 #include "terrain/TerrainMeshUpdate.h"
 #include "world/Model.h"
 #include "world/Object.h"
@@ -66,11 +67,12 @@ const std::initializer_list<ViewStep> ViewPreparation = {
     [](View& view, int) { TerrainMesh::Update(view); },
 };
 const std::initializer_list<ViewStep> FarPassSteps = {
-    // the sky and the terrain join here
+    // the sky joins here
+    [](View& view, int) { TerrainMesh::Render(view); },
     [](View& view, int) { Model::RenderObjects(view); },
 };
 const std::initializer_list<ViewStep> NearPassSteps = {
-    // the terrain joins here
+    [](View& view, int) { TerrainMesh::Render(view); },
     [](View& view, int) { Model::RenderObjects(view); },
 };
 const std::initializer_list<ViewStep> SceneEffectSteps = {

@@ -40,11 +40,6 @@ void BuildThresholds(float forNudge) {
     ++thresholdBuilds;
 }
 
-int ViewerCoordinate(float coordinate) {
-    // fmax before fmin: a NaN becomes the lower limit instead of an undefined conversion.
-    return static_cast<int>(fminf(fmaxf(nearbyintf(coordinate), -ViewerLimit), ViewerLimit));
-}
-
 bool VertexShown(int x, int z, uint8_t error) { return VertexDistance(viewerX, viewerZ, x, z) < thresholds[error]; }
 bool BoxShown(int cx, int cz, int r, uint8_t error) { return BoxDistance(viewerX, viewerZ, cx, cz, r) < thresholds[error]; }
 
@@ -145,8 +140,8 @@ void OpenLevelOfDetail() {
 
 void Update(const View& view) {
     viewCounter = view.viewCounter;
-    viewerX = ViewerCoordinate(view.cameraPosition.x);
-    viewerZ = ViewerCoordinate(view.cameraPosition.z);
+    viewerX = NearestUnit(view.cameraPosition.x);
+    viewerZ = NearestUnit(view.cameraPosition.z);
     nudge = NudgeForSlider(Config::GetFloat("TerrainMeshSlider"));
     // Left as it is under the light-speed flag; brought up to the nudge as soon as it is off.
     if (!Render::IsLightSpeed() && (!thresholdsBuilt || nudge != thresholdNudge)) BuildThresholds(nudge);
@@ -169,6 +164,11 @@ int GetViewerX() { return viewerX; }
 int GetViewerZ() { return viewerZ; }
 
 int GetUpdateViewCounter() { return viewCounter; }
+
+int NearestUnit(float coordinate) {
+    // fmax before fmin: a NaN becomes the lower limit instead of an undefined conversion.
+    return static_cast<int>(fminf(fmaxf(nearbyintf(coordinate), -ViewerLimit), ViewerLimit));
+}
 
 float NudgeForSlider(float slider) {
     const float t = (slider - 1.0f) * 0.1f;

@@ -40,6 +40,8 @@ float GetNudge();
 int GetViewerX();
 int GetViewerZ();
 int GetUpdateViewCounter();
+// A world coordinate to the nearest whole unit (ties to even), within +-2^24 (a NaN the lower end).
+int NearestUnit(float coordinate);
 
 // The nudge for a slider value s: t = (s - 1) * 0.1; 0.333 for t <= -0.167, else t + 0.5 below
 // 2.5, else 3.0. The sliders 1 to 10 give 0.5 to 1.4; 6 gives 1.0.

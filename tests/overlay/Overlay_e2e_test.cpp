@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Timer.h"
+#include "support/FixtureMountain.h"
 #include "support/GameRunner.h"
 
 namespace {
@@ -63,9 +64,14 @@ std::vector<std::string> ErrorLines(const std::string& log) {
     return errors;
 }
 
+// The flat fixture mountain, edge-on to the default camera at the origin: the frame shows the
+// 2-D layers alone.
+const char* const OnlyTheLayers = "DefaultMountain=Fixture";
+
 TEST(OverlayEndToEnd, PreIntroThenTheConsoleShowsTypedLines) {
     GameRunner game;
-    game.Start({"Fullscreen=0"});
+    TestEnvironment::WriteEmptyMountain(game.File(""));
+    game.Start({"Fullscreen=0", OnlyTheLayers});
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
     int windowShown = Timer::GetTicks();
     ASSERT_TRUE(game.WaitForFirstFrame()) << game.Output();
@@ -98,7 +104,8 @@ TEST(OverlayEndToEnd, PreIntroThenTheConsoleShowsTypedLines) {
 
 TEST(OverlayEndToEnd, FrameRateTextAppearsWhenShown) {
     GameRunner game;
-    ASSERT_TRUE(game.StartAndWaitForFirstFrame({"Fullscreen=0", "ShowFrameRate=1"})) << game.Output();
+    TestEnvironment::WriteEmptyMountain(game.File(""));
+    ASSERT_TRUE(game.StartAndWaitForFirstFrame({"Fullscreen=0", "ShowFrameRate=1", OnlyTheLayers})) << game.Output();
     Frame frame = ReadFrame(game.FirstFramePath());
     ASSERT_EQ(frame.width, Width);
     EXPECT_GT(frame.WhiteIn(5, 1, 300, 15), 60) << "\"fps: \" and four rates at the top left";

@@ -15,7 +15,9 @@
 #include "core/RenderState.h"
 #include "game/MountainLoad.h"
 #include "support/FixtureMountain.h"
+#include "support/Png.h"
 #include "support/ProgramDirectory.h"
+#include "terrain/TerrainMesh.h"
 #include "world/Model.h"
 
 namespace TestWindow {
@@ -139,18 +141,19 @@ bool MountainView::FindColoured(const Rgba& colour, int tolerance, float* x, flo
 
 void MountainView::SaveScene(const std::string& fileName) {
     const std::string path = TestEnvironment::OutputDir() + "/" + fileName;
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    fprintf(file, "P6\n%d %d\n255\n", sceneWidth, sceneHeight);
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(sceneWidth) * static_cast<size_t>(sceneHeight) * 3);
     for (int row = 0; row < sceneHeight; ++row) {
         for (int column = 0; column < sceneWidth; ++column) {
             Rgba p = ScenePixel(column, row);
-            const unsigned char rgb[3] = {static_cast<unsigned char>(p.r), static_cast<unsigned char>(p.g),
-                                          static_cast<unsigned char>(p.b)};
-            fwrite(rgb, 1, 3, file);
+            for (int channel : {p.r, p.g, p.b}) rgb.push_back(static_cast<uint8_t>(channel));
         }
     }
-    EXPECT_EQ(fclose(file), 0) << path;
+    const bool png = fileName.size() > 4 && fileName.compare(fileName.size() - 4, 4, ".png") == 0;
+    const std::string header = "P6\n" + std::to_string(sceneWidth) + " " + std::to_string(sceneHeight) + "\n255\n";
+    const std::string content =
+        png ? TestEnvironment::Png(sceneWidth, sceneHeight, rgb) : header + std::string(rgb.begin(), rgb.end());
+    TestEnvironment::ReplaceFile(path, content);
 }
 
 const std::string& MountainView::ProgramPath() { return loop->path; }
@@ -159,6 +162,7 @@ MOriented& MountainView::Camera() { return loop->camera; }
 
 void SkyMountainView::SetUp() {
     MountainView::SetUp();
+    if (Mountain() == TestEnvironment::FixtureMountainName) TerrainMesh::Clear();
     glClearColor(SkyRed, SkyGreen, SkyBlue, 1);
     Render::DisableAdditiveBlend();
 }

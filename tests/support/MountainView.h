@@ -43,7 +43,8 @@ protected:
     // The centre of the pixels of the last scene within tolerance of colour in every channel, in
     // pixels from the top-left, and how many there are; false when there are none.
     static bool FindColoured(const Rgba& colour, int tolerance, float* x, float* y, long* pixels = nullptr);
-    // Writes the last scene read as a binary PPM under TestEnvironment::OutputDir().
+    // Writes the last scene read under TestEnvironment::OutputDir(): a PNG when the name ends in
+    // ".png", else a binary PPM.
     static void SaveScene(const std::string& fileName);
     // The program directory the loop runs in (the runnable tree, also the working directory).
     static const std::string& ProgramPath();
@@ -52,7 +53,8 @@ protected:
 };
 
 // A MountainView drawn over a sky-blue clear colour, with the blending the world's drawing leaves
-// the models (opaque); after each test the store is cleared before the test's own models go.
+// the models (opaque); on the fixture mountain without its flat ground, so the models stand against
+// the sky alone. After each test the store is cleared before the test's own models go.
 class SkyMountainView : public MountainView {
 protected:
     static constexpr float SkyRed = 0.62f, SkyGreen = 0.73f, SkyBlue = 0.86f;

@@ -31,10 +31,15 @@ bool WriteToString(const std::function<bool(FILE*)>& write, std::string* bytes) 
 }
 
 bool WriteEmpty(const std::string& path, std::string* reason) {
+    // A flat root, 7 bytes.
+    return WriteBareTerrain(path, [](FILE* file) { return TerrainMesh::WriteSquareRecord(file, 0, 0, 0, 0); }, reason);
+}
+
+bool WriteBareTerrain(const std::string& path, const std::function<bool(FILE*)>& writeTopography, std::string* reason) {
     return Write(
         path,
-        [](FILE* file) {
-            if (!TerrainMesh::WriteSquareRecord(file, 0, 0, 0, 0)) return false;  // a flat root, 7 bytes
+        [&writeTopography](FILE* file) {
+            if (!writeTopography(file)) return false;
             if (!Terrain::WriteCoverage(file, {})) return false;
             if (!WriteNoModelsOrObjects(file)) return false;
             // the regions' empty form joins here

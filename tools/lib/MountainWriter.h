@@ -21,6 +21,9 @@ bool WriteToString(const std::function<bool(FILE*)>& write, std::string* bytes);
 // A mountain with every section the game reads present and empty: the world of tests that bring
 // their own objects.
 bool WriteEmpty(const std::string& path, std::string* reason);
+// The same with the topography writeTopography writes (false on a failed write): the world of
+// tests that bring their own terrain.
+bool WriteBareTerrain(const std::string& path, const std::function<bool(FILE*)>& writeTopography, std::string* reason);
 
 // The models section with both tables empty and the objects section without records: a mountain
 // without objects.
