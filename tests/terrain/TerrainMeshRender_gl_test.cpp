@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,7 @@ protected:
         Config::SetBool("Fog", true);
         Config::SetBool("ZSinglePass", false);
         Config::SetBool("DetailMapping", true);
+        Config::SetBool("ShowCacheUsage", false);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         MountainView::TearDown();
     }
@@ -332,6 +334,39 @@ TEST_F(BrenvaleTerrain, TheCountCoversEveryPassOfTheViewAndTheStatisticsShowIt) 
     Config::SetBool("ZSinglePass", true);
     DrawFrame();
     EXPECT_LT(TerrainMesh::GetTriangleCount(), withoutDetail) << "both depth passes count";
+}
+
+TEST_F(BrenvaleTerrain, ShowCacheUsageShowsTheTableAtTheBottomLeftOfTheFrame) {
+    Look(Viewpoints[1]);  // snow ahead, under the table's place too
+    DrawFrame();
+    const std::string path = ProgramPath() + "/usage.ppm";
+    Config::SetBool("ShowCacheUsage", true);
+    Config::SetString("SaveFramePPM", path.c_str());
+    DrawFrame();
+    Config::SetBool("ShowCacheUsage", false);
+    const int live = Surface::GetActiveNodeCount();
+
+    // The frame after its layers; the table is 64 x 128 at (0, 352) of a 640 x 480 window, one
+    // pixel an entry, white for one used a view ago and black for an empty one.
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    ASSERT_TRUE(in && magic == "P6" && width == 640 && height == 480);
+    long used = 0, empty = 0;
+    for (int y = 352; y < 480; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            used += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            empty += p[0] < 10 && p[1] < 10 && p[2] < 10;
+        }
+    }
+    EXPECT_GT(empty, 64 * 128 - 2 * live) << "the empty entries";
+    EXPECT_GT(used, live / 2) << "the entries the last view used, of " << live;
+    EXPECT_LE(used, 2 * live);
 }
 
 TEST_F(BrenvaleTerrain, NoViewpointAtAnyDetailSeesAHole) {
