@@ -6,6 +6,7 @@
 
 #include "core/Lua.h"
 #include "terrain/TerrainMeshHeap.h"
+#include "terrain/TerrainMeshRender.h"
 #include "terrain/TerrainMeshUpdate.h"
 
 namespace TerrainMesh {
@@ -36,7 +37,10 @@ void Clear() {
     rootCorner.square = nullptr;
 }
 
-void Close() { Clear(); }
+void Close() {
+    Clear();
+    CloseRendering();
+}
 
 qsquare* GetRoot() { return root; }
 

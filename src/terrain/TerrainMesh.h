@@ -77,7 +77,7 @@ struct qcorner {
 void Open();
 // Deletes every heap block; no mesh afterwards.
 void Clear();
-// The same as Clear, at shut-down.
+// The same as Clear, at shut-down, and the terrain drawing's detail texture goes.
 void Close();
 
 // The root node, null when no mesh is loaded.

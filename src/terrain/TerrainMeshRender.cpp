@@ -273,6 +273,8 @@ void RenderProjected(View&, const vec3& centre, float radius) {
     glPopMatrix();
 }
 
+void CloseRendering() { detailTexture.reset(); }
+
 int GetTriangleCount() { return triangleCount; }
 
 int GetTextureDivisor() { return textureDivisor; }

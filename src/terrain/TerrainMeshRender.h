@@ -31,6 +31,9 @@ void Render(View& view);
 // by GetVertexYScale. Counts its triangles; meant for the same view after Render.
 void RenderProjected(View& view, const vec3& centre, float radius);
 
+// Lets the detail texture go; shut-down (TerrainMesh::Close), while the GL context lives.
+void CloseRendering();
+
 // Triangles drawn in every pass since the last new view.
 int GetTriangleCount();
 // The divisor the last Render took from "TextureDetailSlider" (6 before the first).
