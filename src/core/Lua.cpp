@@ -335,6 +335,7 @@ void PushFloat(float value) {
 void PushString(const char* text) { lua_pushstring(state, text); }
 void PushString(const char* text, size_t length) { lua_pushlstring(state, text, length); }
 void PushValue(int index) { lua_pushvalue(state, index); }
+void PushLightUserdata(void* pointer) { lua_pushlightuserdata(state, pointer); }
 
 void PushGlobal(const char* name) {
     lua_pushglobaltable(state);

@@ -102,6 +102,8 @@ void PushString(const char* text);
 void PushString(const char* text, size_t length);
 // Pushes a copy of the value at index.
 void PushValue(int index);
+// Pushes pointer as a light userdata (a C object handed to a script, which can only pass it on).
+void PushLightUserdata(void* pointer);
 
 // Pushes the global name (nil when unset); raw, no metamethods.
 void PushGlobal(const char* name);
