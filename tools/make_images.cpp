@@ -1,9 +1,11 @@
 // Writes the game's generated images as PSD files: the ground textures of the surface types, the
-// shade table that lights them, the detail grain added near the viewer, and the pointers and icons of the menus and riding screens.
+// shade table that lights them, the detail grain added near the viewer, the pointers and icons of
+// the menus and riding screens, and the weather's skies, clouds and snowflake.
 // Usage: make_images DIRECTORY
 //
-// Each file is one row of the table below: its name, the function that makes its bitmap and
-// whether the file keeps its alpha channel.
+// Each file is one row of the table below: its name, the function that makes its bitmap, whether
+// the file keeps its alpha channel and the resolution it is written at (0: none), which gives an
+// image its size in the world.
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "core/Bitmap.h"
 #include "core/Psd.h"
 #include "tools/lib/PointerImages.h"
+#include "tools/lib/SkyImages.h"
 #include "tools/lib/SurfaceTextures.h"
 
 namespace {
@@ -22,6 +25,7 @@ struct ImageFile {
     const char* name;
     std::unique_ptr<bitmap32> (*make)();
     bool alpha = false;
+    float pixelsPerInch = 0.0f;
 };
 
 const ImageFile Files[] = {
@@ -51,6 +55,12 @@ const ImageFile Files[] = {
     {"mapcursor.psd", PointerImages::MapCursor, true},
     {"dropmarker.psd", PointerImages::DropMarker, true},
     {"rewind-icon.psd", PointerImages::RewindIcon, true},
+    {"skydome.psd", SkyImages::ClearSky},
+    {"sunset_sky.psd", SkyImages::SunsetSky},
+    {"snowing_sky.psd", SkyImages::SnowingSky},
+    {"whiteout_sky.psd", SkyImages::WhiteoutSky},
+    {"cloud0.psd", SkyImages::Clouds, true},
+    {"snowflake.psd", SkyImages::Snowflake, true, PSD::PixelsPerInchFor(SkyImages::FlakeSide, SkyImages::FlakeCentimetres)},
 };
 
 }  // namespace
@@ -62,7 +72,7 @@ int main(int argc, char** argv) {
     }
     for (const ImageFile& file : Files) {
         const std::string path = std::string(argv[1]) + "/" + file.name;
-        if (!PSD::WriteBitmap(path.c_str(), *file.make(), file.alpha)) {
+        if (!PSD::WriteBitmap(path.c_str(), *file.make(), file.alpha, file.pixelsPerInch)) {
             fprintf(stderr, "make_images: can't write %s\n", path.c_str());
             return 1;
         }

@@ -2,9 +2,10 @@
 // Usage: make_mountain DATA_DIRECTORY
 //
 // The mountain file holds the frame and the sections whose readers the game has, in the file's
-// order; its scripts (preload.lua, postload.lua) are hand-written in data/Brenvale/. Beside it,
-// Brenvale.runs holds the runs' corridors that the shape was carved with, and Brenvale.dat its
-// lightmap cache, lit as the game lights it. The visual-model table lists the props, which
+// order; its scripts (preload.lua, postload.lua, and the region scripts the regions section
+// embeds) are hand-written in data/Brenvale/ and read from their copies in the data directory,
+// which the build makes first. Beside it, Brenvale.runs holds the runs' corridors that the shape
+// was carved with, and Brenvale.dat its lightmap cache, lit as the game lights it. The visual-model table lists the props, which
 // make_models must have written into the data directory first; the objects section stands the
 // trees and props on the ground and the coverage, off the runs.
 
@@ -14,10 +15,13 @@
 #include <sys/stat.h>
 
 #include "core/Error.h"
+#include "core/Utility.h"
+#include "terrain/Regions.h"
 #include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMeshHeap.h"
 #include "tools/lib/BrenvaleCoverage.h"
 #include "tools/lib/BrenvaleObjects.h"
+#include "tools/lib/BrenvaleRegions.h"
 #include "tools/lib/BrenvaleShape.h"
 #include "tools/lib/Ground.h"
 #include "tools/lib/LightmapWarmup.h"
@@ -35,6 +39,8 @@ const char MountainName[] = "Brenvale";
 std::string topography;  // the section's bytes, which Ground has loaded as the game will
 std::string coverage;    // the coverage section's bytes, from the ground and the runs
 BrenvaleObjects::Objects objects;  // on the ground and the coverage, off the runs
+std::string gateScript, weatherGateScript;  // embedded in the regions
+std::vector<Regions::Outline> regions;      // the gates along the runs
 
 // Builds the mesh from Brenvale's shape and adopts its section as the ground of every later
 // placement; false with *reason when that failed.
@@ -83,8 +89,25 @@ bool WriteBrenvale(FILE* file) {
     if (!Model::WriteGModels(file, VisualModels()) || !BrenvaleObjects::WriteSolids(file) ||
         !BrenvaleObjects::WriteObjects(file, objects))
         return false;
-    // Brenvale's other sections join here, in the file's order
-    return true;
+    return Regions::Write(file, regions);
+}
+
+// The whole of the mountain directory's script name into *text; false with *reason.
+bool ReadScript(const std::string& directory, const char* name, std::string* text, std::string* reason) {
+    const std::string path = directory + "/" + name;
+    Utility::FilePtr file(fopen(path.c_str(), "rb"));
+    text->clear();
+    char buffer[4096];
+    for (size_t n; file != nullptr && (n = fread(buffer, 1, sizeof buffer, file.get())) > 0;) text->append(buffer, n);
+    if (file != nullptr && ferror(file.get()) == 0) return true;
+    *reason = "can't read the region script " + path;
+    return false;
+}
+
+// The region scripts from the mountain's directory; false with *reason.
+bool ReadRegionScripts(const std::string& directory, std::string* reason) {
+    return ReadScript(directory, BrenvaleRegions::GateScript, &gateScript, reason) &&
+           ReadScript(directory, BrenvaleRegions::WeatherGateScript, &weatherGateScript, reason);
 }
 
 // The first model of the tables that is in neither the mountain's directory nor the data
@@ -123,6 +146,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string reason;
+    if (!ReadRegionScripts(directory, &reason)) {
+        fprintf(stderr, "make_mountain: %s\n", reason.c_str());
+        return 1;
+    }
     if (!MakeTerrain(&reason)) {
         fprintf(stderr, "make_mountain: can't make Brenvale's terrain: %s\n", reason.c_str());
         return 1;
@@ -131,6 +158,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "make_mountain: can't write %s: %s\n", runsPath.c_str(), reason.c_str());
         return 1;
     }
+    regions = BrenvaleRegions::Make(BrenvaleShape::Runs(), gateScript, weatherGateScript);
     if (!MakeCoverage()) {
         fprintf(stderr, "make_mountain: can't write Brenvale's coverage\n");
         return 1;

@@ -1,9 +1,7 @@
 -- Brenvale's settings: while Brenvale is loaded, a setting in this table overrides the global one
 -- of that name. Run at the start of every load of Brenvale.
-Brenvale = {
-    -- a clear alpine day: the sun high in the south-west, far visibility
-    SunTheta = 243,
-    SunPhi = 81,
-    FogDistance = 25000,
-    SnowDensity = 0.6,
-}
+--
+-- Brenvale keeps the common weather: its sun is the default one (high in the south-west, which
+-- its lightmap cache is lit with), its visibility and snow are the player's and the weather
+-- presets' (clear.lua, sunset.lua, snowing.lua, whiteout.lua), so nothing here pins them.
+Brenvale = {}

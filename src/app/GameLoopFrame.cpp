@@ -32,6 +32,7 @@
 #include "terrain/Surface.h"
 #include "terrain/TerrainMeshRender.h"
 #include "terrain/TerrainMeshUpdate.h"
+#include "terrain/Weather.h"
 #include "world/Model.h"
 #include "world/Object.h"
 
@@ -56,7 +57,8 @@ const std::initializer_list<TickStep> TickSteps = {
     UI::Update,
     Game::Update,
     Model::UpdateObjects,
-    // the particle and cloud updates join here
+    // the particles' update joins here
+    Weather::UpdateClouds,
     Surface::Update,
     Overlay::Update,
 };
@@ -67,7 +69,7 @@ const std::initializer_list<ViewStep> ViewPreparation = {
     [](View& view, int) { TerrainMesh::Update(view); },
 };
 const std::initializer_list<ViewStep> FarPassSteps = {
-    // the sky joins here
+    [](View& view, int) { Weather::RenderSky(view); },
     [](View& view, int) { TerrainMesh::Render(view); },
     [](View& view, int) { Model::RenderObjects(view); },
 };
@@ -76,7 +78,8 @@ const std::initializer_list<ViewStep> NearPassSteps = {
     [](View& view, int) { Model::RenderObjects(view); },
 };
 const std::initializer_list<ViewStep> SceneEffectSteps = {
-    // boarder shadows, particles and snow join here
+    // boarder shadows and particles join here
+    [](View& view, int viewport) { Weather::RenderSnow(view, viewport == 0); },
 };
 const std::initializer_list<ViewStep> LayerSteps = {
     [](View& view, int viewport) { UI::Render(view, viewport); },
@@ -198,9 +201,29 @@ void LoadProjection(const View& view, float n, float f) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// The visibility: how far the depth passes reach, here the far plane.
-// (the weather's fog distance joins here)
-float VisibilityDistance() { return View::DefaultFar; }
+// The visibility: how far the depth passes reach.
+float VisibilityDistance() { return Weather::GetFogDistance(); }
+
+// Linear fog from the camera to the visibility in the horizon's colour, when "Fog" is set; the
+// passes switch it off and on as they need.
+void SetUpFog() {
+    if (!Config::GetBool("Fog")) return;
+    glEnable(GL_FOG);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 0.0f);
+    glFogf(GL_FOG_END, Weather::GetFogDistance());
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glFogfv(GL_FOG_COLOR, Weather::GetFogColor());
+}
+
+// The whole window, once a frame, to the horizon's colour: beyond a short visibility, where no
+// sky is drawn, the world fades into it.
+void ClearFrameToHorizon() {
+    const float* horizon = Weather::GetFogColor();
+    glClearColor(horizon[0], horizon[1], horizon[2], 1.0f);
+    Render::SetViewport();
+    Render::ClearFrame();
+}
 
 // The far pass (when the visibility allows it) and the near pass, with the depth buffer
 // cleared between them so each has its full depth precision.
@@ -243,10 +266,7 @@ void DrawViewport(int viewport, const Rect& rect, int step) {
     View::SetCamera(view, direction, up, position);
     View::SetFrustum(view, Config::GetFloat("ViewAngle"), Render::GetScreenWidth(), Render::GetScreenHeight(),
                      rect.width, rect.height);
-    if (viewport == 0) {
-        Render::SetViewport();
-        Render::ClearFrame();
-    }
+    if (viewport == 0) ClearFrameToHorizon();
     Render::EnableZBuffer();
     Render::ApplyState();
     glDepthMask(GL_TRUE);
@@ -255,6 +275,7 @@ void DrawViewport(int viewport, const Rect& rect, int step) {
     glLoadIdentity();
     LoadCameraMatrix(direction, up, position);
     RunSteps(ViewPreparation, view, viewport);
+    SetUpFog();
     DrawDepthPasses(view, viewport);
     RunSteps(SceneEffectSteps, view, viewport);
     Render::PostSceneHook();

@@ -18,6 +18,7 @@
 #include "overlay/Image.h"
 #include "overlay/Overlay.h"
 #include "overlay/Text.h"
+#include "terrain/Regions.h"
 #include "terrain/Surface.h"
 #include "terrain/SurfaceCache.h"
 #include "terrain/TerrainCoverage.h"
@@ -55,10 +56,10 @@ const ModuleRow Modules[] = {
     {Text::Open, Text::Close},
     {Terrain::Open, Terrain::Close},
     {TerrainMesh::Open, TerrainMesh::Close},
-    // the regions join here
+    {Regions::Open, Regions::Close},
     {Surface::Open, Surface::Close},
     // the particles join here
-    {Weather::Open, nullptr},
+    {Weather::Open, Weather::Close},
     {RunInitFunctions, nullptr},
     {LoadDefaultMountain, Game::Clear},
 };

@@ -26,11 +26,13 @@
 #include "overlay/GameLoopGui.h"
 #include "overlay/Overlay.h"
 #include "terrain/LoadProgress.h"
+#include "terrain/Regions.h"
 #include "terrain/Surface.h"
 #include "terrain/SurfaceCache.h"
 #include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/Topography.h"
+#include "terrain/Weather.h"
 #include "world/Model.h"
 
 namespace Game {
@@ -120,6 +122,8 @@ void FormFileNames(Load& load) {
     load.mountainName = load.name + ".qvt";
 }
 
+void ResetWeather(Load&) { Weather::Reset(); }
+
 void ResetShadeTable(Load&) { Lua::DoString("shadetable_reset('shadetable.psd')"); }
 
 void NoteModificationTime(Load& load) {
@@ -157,6 +161,11 @@ void ReadObjects(Load& load) {
     Model::Load(load.file.get(), load.mountainName.c_str());
 }
 
+void ReadRegions(Load& load) {
+    Caption("regions_caption", "regions");
+    Regions::Load(load.file.get(), load.mountainName.c_str());
+}
+
 void CloseMountainFile(Load& load) { load.file.reset(); }
 
 void ClearLocalHighScores(Load&) { LocalHighScores::Clear(); }
@@ -179,7 +188,8 @@ const LoadStep LoadSteps[] = {
     CheckNameLength,
     FormFileNames,
     ClearLocalHighScores,
-    // the recorder's and weather's resets join here
+    // the recorder's reset joins here
+    ResetWeather,
     ResetShadeTable,
     RunMountainInitFunctions,
     TellModesLoaded,
@@ -190,7 +200,7 @@ const LoadStep LoadSteps[] = {
     ReadCoverage,
     ReadModelTables,
     ReadObjects,
-    // the regions join here, under the caption "regions"
+    ReadRegions,
     CloseMountainFile,
     RunMountainPostLoadFunctions,
     // the run texts join here
@@ -220,7 +230,7 @@ const ClearStep ClearSteps[] = {
     // the boarders' table joins here
     TerrainMesh::Clear,
     Surface::Clear,
-    // the regions' Clear joins here
+    Regions::Clear,
     Terrain::Clear,
     Model::Clear,
     Overlay::Clear,

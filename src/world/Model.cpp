@@ -10,6 +10,7 @@
 #include "core/Utility.h"
 #include "core/View.h"
 #include "game/MountainLoad.h"
+#include "terrain/Weather.h"
 #include "world/Collision.h"
 
 namespace Model {
@@ -290,7 +291,10 @@ void VisitNode(Search& search, const Node& node, float x, float z, float side) {
 
 // --- Open, Clear, Close --------------------------------------------------------------------------
 
-void Open() { std::fill(std::begin(objectLoaders), std::end(objectLoaders), nullptr); }
+void Open() {
+    std::fill(std::begin(objectLoaders), std::end(objectLoaders), nullptr);
+    Weather::SetTriangleCounter(AddTriangles);  // the snow's flakes count as model triangles
+}
 
 void Clear() {
     DeleteObjects(root.objects);

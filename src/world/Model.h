@@ -35,8 +35,9 @@ constexpr uint32_t MaxObjectRecords = 1u << 22;
 constexpr float DrawDistance = 550.0f;  // static objects farther from the camera are not drawn
 constexpr float WorldHalfSize = 32768.0f;
 
-// Open empties the object-loader table (the init functions fill it); Clear unloads the mountain:
-// objects, tables and cached textures (the loader registries stay); Close clears.
+// Open empties the object-loader table (the init functions fill it) and lets the weather's snow
+// count its flakes here; Clear unloads the mountain: objects, tables and cached textures (the
+// loader registries stay); Close clears.
 void Open();
 void Clear();
 void Close();

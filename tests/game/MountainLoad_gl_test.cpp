@@ -166,16 +166,16 @@ void ReadStepCaption() {
 TEST_F(MountainLoad, CaptionsComeFromTheLanguageOrTheirFallback) {
     ASSERT_NO_FATAL_FAILURE(TestEnvironment::WriteEmptyMountain(directory.Path(), "Captioned"));
     GameLoop::PreloadMovie("loading_message.ggm");
-    Game::RegisterPostLoadFunction(ReadStepCaption);  // after the objects' caption
+    Game::RegisterPostLoadFunction(ReadStepCaption);  // after the regions' caption, the last
 
     Game::LoadMountain("Captioned");
-    EXPECT_EQ(captionDuringLoad, "objects");
+    EXPECT_EQ(captionDuringLoad, "regions");
     Game::Clear();
 
-    ASSERT_TRUE(Lua::DoString("text = { xx = { ui = { objects_caption = 'objets' } } }"));
+    ASSERT_TRUE(Lua::DoString("text = { xx = { ui = { regions_caption = 'zones' } } }"));
     Config::SetString("Language", "xx");
     Game::LoadMountain("Captioned");
-    EXPECT_EQ(captionDuringLoad, "objets");
+    EXPECT_EQ(captionDuringLoad, "zones");
     Config::SetString("Language", "en");
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Bitmap.h"
+#include "core/Psd.h"
 #include "core/Timer.h"
 #include "support/FixtureMountain.h"
 #include "support/GameRunner.h"
@@ -54,6 +56,16 @@ Frame ReadFrame(const std::string& path) {
     return frame;
 }
 
+// Settings and a sky image that leave the 3-D scene black behind the text: a black sky and fog
+// colour from the game's skydome.psd, and no clouds.
+std::vector<std::string> BlackScene(const GameRunner& game, std::vector<std::string> settings) {
+    bitmap32 black(15, 1);
+    for (int i = 0; i < 15; ++i) black.pixels[i] = 0x000000FFu;
+    EXPECT_TRUE(PSD::WriteBitmap(game.File("data/skydome.psd").c_str(), black, false));
+    settings.push_back("Clouds=0");
+    return settings;
+}
+
 // The lines of the GUI log that report an error.
 std::vector<std::string> ErrorLines(const std::string& log) {
     std::vector<std::string> errors;
@@ -71,7 +83,7 @@ const char* const OnlyTheLayers = "DefaultMountain=Fixture";
 TEST(OverlayEndToEnd, PreIntroThenTheConsoleShowsTypedLines) {
     GameRunner game;
     TestEnvironment::WriteEmptyMountain(game.File(""));
-    game.Start({"Fullscreen=0", OnlyTheLayers});
+    game.Start(BlackScene(game, {"Fullscreen=0", OnlyTheLayers}));
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
     int windowShown = Timer::GetTicks();
     ASSERT_TRUE(game.WaitForFirstFrame()) << game.Output();
@@ -105,7 +117,8 @@ TEST(OverlayEndToEnd, PreIntroThenTheConsoleShowsTypedLines) {
 TEST(OverlayEndToEnd, FrameRateTextAppearsWhenShown) {
     GameRunner game;
     TestEnvironment::WriteEmptyMountain(game.File(""));
-    ASSERT_TRUE(game.StartAndWaitForFirstFrame({"Fullscreen=0", "ShowFrameRate=1", OnlyTheLayers})) << game.Output();
+    ASSERT_TRUE(game.StartAndWaitForFirstFrame(BlackScene(game, {"Fullscreen=0", "ShowFrameRate=1", OnlyTheLayers})))
+        << game.Output();
     Frame frame = ReadFrame(game.FirstFramePath());
     ASSERT_EQ(frame.width, Width);
     EXPECT_GT(frame.WhiteIn(5, 1, 300, 15), 60) << "\"fps: \" and four rates at the top left";

@@ -13,7 +13,7 @@ constexpr int FloatsPerCorner = 12;
 
 }  // namespace
 
-std::vector<std::vector<FeedbackCorner>> CaptureFeedback(const std::function<void()>& draw) {
+std::vector<std::vector<FeedbackCorner>> CaptureFeedback(const std::function<void()>& draw, float extent) {
     std::vector<GLfloat> buffer(BufferFloats);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_4D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -24,7 +24,7 @@ std::vector<std::vector<FeedbackCorner>> CaptureFeedback(const std::function<voi
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    const float e = FeedbackExtent;
+    const float e = extent;
     glOrtho(-e, e, -e, e, -e, e);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -45,7 +45,7 @@ std::vector<std::vector<FeedbackCorner>> CaptureFeedback(const std::function<voi
         for (int k = 0; k < count; ++k) {
             const GLfloat* v = &buffer[i + 2 + FloatsPerCorner * k];
             const vec3 point = {(v[0] / (ViewportWidth / 2) - 1) * e, (v[1] / (ViewportHeight / 2) - 1) * e, -(2 * v[2] - 1) * e};
-            polygon.push_back({point, v[8], v[9]});
+            polygon.push_back({point, v[8], v[9], {v[4], v[5], v[6], v[7]}});
         }
         polygons.push_back(polygon);
         i += 2 + FloatsPerCorner * count;

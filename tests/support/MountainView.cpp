@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,7 +11,11 @@
 #include "app/GameLoopFrame.h"
 #include "app/GameLoopOpen.h"
 #include "app/Program.h"
+#include "core/Bitmap.h"
+#include "core/Config.h"
 #include "core/GameLoop.h"
+#include "core/Lua.h"
+#include "core/Psd.h"
 #include "core/Render.h"
 #include "core/RenderState.h"
 #include "game/MountainLoad.h"
@@ -163,14 +168,23 @@ MOriented& MountainView::Camera() { return loop->camera; }
 void SkyMountainView::SetUp() {
     MountainView::SetUp();
     if (Mountain() == TestEnvironment::FixtureMountainName) TerrainMesh::Clear();
-    glClearColor(SkyRed, SkyGreen, SkyBlue, 1);
+    bitmap32 sky(1, 1);
+    auto byte = [](float c) { return static_cast<uint32_t>(lroundf(c * 255)); };
+    sky.pixels[0] = byte(SkyRed) << 24 | byte(SkyGreen) << 16 | byte(SkyBlue) << 8 | 0xFF;
+    ASSERT_TRUE(PSD::WriteBitmap(PlainSkyPath().c_str(), sky, false));
+    Config::SetInt("Clouds", 0);
+    ASSERT_TRUE(Lua::DoString("weather_reset('plain_sky.psd')"));
     Render::DisableAdditiveBlend();
 }
 
 void SkyMountainView::TearDown() {
     Model::Clear();
-    glClearColor(0, 0, 0, 0);
+    remove(PlainSkyPath().c_str());
+    Config::SetInt("Clouds", 1);
+    EXPECT_TRUE(Lua::DoString("weather_reset()"));
     MountainView::TearDown();
 }
+
+std::string SkyMountainView::PlainSkyPath() { return ProgramPath() + "/data/plain_sky.psd"; }
 
 }  // namespace TestWindow

@@ -52,8 +52,9 @@ protected:
     static MOriented& Camera();
 };
 
-// A MountainView drawn over a sky-blue clear colour, with the blending the world's drawing leaves
-// the models (opaque); on the fixture mountain without its flat ground, so the models stand against
+// A MountainView drawn over a plain sky-blue sky (one colour from the horizon up, the fog's and
+// the cleared frame's too, without clouds), with the blending the world's drawing leaves the
+// models (opaque); on the fixture mountain without its flat ground, so the models stand against
 // the sky alone. After each test the store is cleared before the test's own models go.
 class SkyMountainView : public MountainView {
 protected:
@@ -61,6 +62,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+
+private:
+    static std::string PlainSkyPath();
 };
 
 }  // namespace TestWindow

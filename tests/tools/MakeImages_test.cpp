@@ -122,7 +122,8 @@ TEST_F(MakeImages, WritesEveryImageTheSameOnEveryRun) {
     expected.push_back("shadetable.psd");
     expected.push_back("detail.psd");
     for (const char* pointer : {"cursor.psd", "arrow-cursor.psd", "cross-cursor.psd", "mapcursor.psd", "dropmarker.psd",
-                                "rewind-icon.psd"}) {
+                                "rewind-icon.psd", "skydome.psd", "sunset_sky.psd", "snowing_sky.psd", "whiteout_sky.psd",
+                                "cloud0.psd", "snowflake.psd"}) {
         expected.push_back(pointer);
     }
     std::sort(expected.begin(), expected.end());
@@ -201,6 +202,49 @@ TEST_F(MakeImages, DetailGrainIsDarkAndTiles) {
     }
     EXPECT_GT(brightest, 30) << "its specks show";
     EXPECT_LT(brightest, 80);
+}
+
+TEST_F(MakeImages, SkiesHoldFifteenColoursFromTheHorizonUpAndTheDefaultSkyStartsAsTheGamesOwn) {
+    for (const char* name : {"skydome.psd", "sunset_sky.psd", "snowing_sky.psd", "whiteout_sky.psd"}) {
+        SCOPED_TRACE(name);
+        const bitmap32* sky = images[name].get();
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(sky->width, 15);
+        for (int y = 1; y < sky->height; ++y)
+            for (int x = 0; x < sky->width; ++x) EXPECT_EQ(sky->pixels[y * sky->width + x], sky->pixels[x]);
+    }
+    const uint32_t builtIn[] = {0xCEE2E3FF, 0xA1BBC8FF, 0x768EB9FF, 0x4874A1FF, 0x42659BFF};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(images["skydome.psd"]->pixels[k], builtIn[k]) << k;
+    const uint32_t sunsetHorizon = images["sunset_sky.psd"]->pixels[0];
+    EXPECT_GT(Channel(sunsetHorizon, 0), Channel(sunsetHorizon, 2) + 80) << "an orange horizon";
+    const uint32_t whiteout = images["whiteout_sky.psd"]->pixels[0];
+    for (int c = 0; c < 3; ++c) EXPECT_GE(Channel(whiteout, c), 230) << "a white one";
+}
+
+TEST_F(MakeImages, CloudsTileWithTheirCoverageInAlphaAndTheFlakeIsFourCentimetresAcross) {
+    const bitmap32* clouds = images["cloud0.psd"].get();
+    ASSERT_NE(clouds, nullptr);
+    ASSERT_EQ(clouds->width, clouds->height);
+    EXPECT_TRUE(Tiles({clouds, 0, clouds->width}));
+    EXPECT_FALSE(Tiles({clouds, 0, clouds->width / 2})) << "the check has teeth";
+    long clear = 0, cloudy = 0;
+    for (int i = 0; i < clouds->width * clouds->height; ++i) {
+        clear += (clouds->pixels[i] & 0xFF) < 10;
+        cloudy += (clouds->pixels[i] & 0xFF) > 150;
+    }
+    const long texels = static_cast<long>(clouds->width) * clouds->height;
+    EXPECT_GT(clear, texels / 4) << "blue sky between the clouds";
+    EXPECT_GT(cloudy, texels / 6) << "and clouds";
+
+    TestEnvironment::ScopedChdir inside{scratch->Path()};
+    float width = 0, height = 0;
+    std::unique_ptr<bitmap32> flake(LoadPSD(directory->File("snowflake.psd").c_str(), &width, &height));
+    ASSERT_NE(flake, nullptr);
+    EXPECT_NEAR(width, 4.0f, 0.01f);
+    EXPECT_NEAR(height, 4.0f, 0.01f);
+    const int side = flake->width;
+    EXPECT_EQ(flake->pixels[(side / 2) * side + side / 2] & 0xFF, 255u) << "opaque in the middle";
+    EXPECT_EQ(flake->pixels[0] & 0xFF, 0u) << "clear in the corners";
 }
 
 // For people to look at: the shade table as a strip, then per type texture 0 and texture 1 each

@@ -1,5 +1,5 @@
 // The demo mountain and its props are generated deterministically: two runs write the same files.
-// The mountain's generator refuses to write a mountain whose models are not there.
+// The mountain's generator refuses to write a mountain whose models or region scripts are not there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/TestEnvironment.h"
+#include "tools/lib/BrenvaleRegions.h"
 #include "tools/lib/Props.h"
 
 namespace {
@@ -25,7 +26,16 @@ int RunTool(const char* tool, const std::string& dataDirectory) {
     return std::system(command.c_str());
 }
 
+// The hand-written region scripts the generator embeds, copied as the build copies them.
+void CopyRegionScripts(const std::string& dataDirectory) {
+    fs::create_directories(dataDirectory + "/Brenvale");
+    for (const char* script : {BrenvaleRegions::GateScript, BrenvaleRegions::WeatherGateScript}) {
+        fs::copy_file(TestEnvironment::BuildDir() + "/data/Brenvale/" + script, dataDirectory + "/Brenvale/" + script);
+    }
+}
+
 void Generate(const std::string& dataDirectory) {
+    ASSERT_NO_THROW(CopyRegionScripts(dataDirectory));
     ASSERT_EQ(RunTool("make_models", dataDirectory), 0);
     ASSERT_EQ(RunTool("make_mountain", dataDirectory), 0);
 }
@@ -45,6 +55,15 @@ TEST(MakeMountain, TwoRunsWriteIdenticalFiles) {
     EXPECT_EQ(CountFiles(second.Path()), files);
     EXPECT_FALSE(first.Read("Brenvale/Brenvale.qvt").empty());
     for (const std::string& prop : Props::Files()) EXPECT_FALSE(first.Read(prop).empty()) << prop;
+}
+
+TEST(MakeMountain, RefusesAMountainWithoutItsRegionScripts) {
+    TempDir data;
+    ASSERT_NO_THROW(CopyRegionScripts(data.Path()));
+    fs::remove(data.File(std::string("Brenvale/") + BrenvaleRegions::WeatherGateScript));
+    ASSERT_EQ(RunTool("make_models", data.Path()), 0);
+    EXPECT_NE(RunTool("make_mountain", data.Path()), 0);
+    EXPECT_TRUE(data.Read("Brenvale/Brenvale.qvt").empty()) << "no mountain written";
 }
 
 TEST(MakeMountain, RefusesAMountainWhoseModelsAreMissing) {

@@ -4,6 +4,7 @@
 
 #include "core/SafeFile.h"
 #include "game/MountainFile.h"
+#include "terrain/Regions.h"
 #include "terrain/TerrainCoverage.h"
 #include "terrain/Topography.h"
 #include "world/Model.h"
@@ -42,8 +43,7 @@ bool WriteBareTerrain(const std::string& path, const std::function<bool(FILE*)>&
             if (!writeTopography(file)) return false;
             if (!Terrain::WriteCoverage(file, {})) return false;
             if (!WriteNoModelsOrObjects(file)) return false;
-            // the regions' empty form joins here
-            return true;
+            return Regions::Write(file, {});
         },
         reason);
 }
