@@ -219,10 +219,8 @@ void SetUpFog() {
 // The whole window, once a frame, to the horizon's colour: beyond a short visibility, where no
 // sky is drawn, the world fades into it.
 void ClearFrameToHorizon() {
-    const float* horizon = Weather::GetFogColor();
-    glClearColor(horizon[0], horizon[1], horizon[2], 1.0f);
     Render::SetViewport();
-    Render::ClearFrame();
+    Render::ClearFrame(Weather::GetFogColor());
 }
 
 // The far pass (when the visibility allows it) and the near pass, with the depth buffer

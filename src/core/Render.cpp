@@ -10,6 +10,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,8 @@ GLenum mipMinFilter = GL_LINEAR_MIPMAP_LINEAR;
 GLenum minFilter = GL_LINEAR;
 float blitOffset = 0.0f;
 void (*postSceneHook)() = nullptr;
+bool hasClearColourHook = false;
+float clearColourHook[3];
 
 VideoMode& CurrentMode() { return modes[GetModeIndex()]; }
 
@@ -177,9 +180,16 @@ void SetViewport() {
     glPolygonMode(GL_FRONT_AND_BACK, Config::GetBool("Wireframe") ? GL_LINE : GL_FILL);
 }
 
-void ClearFrame() {
+void ClearFrame(const float* colour) {
+    const float* clear = hasClearColourHook ? clearColourHook : colour;
+    glClearColor(clear[0], clear[1], clear[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     OGLCheckError("ClearFrame()");
+}
+
+void SetClearColourHook(const float* colour) {
+    hasClearColourHook = colour != nullptr;
+    if (hasClearColourHook) std::copy(colour, colour + 3, clearColourHook);
 }
 
 void ClearDepth() { glClear(GL_DEPTH_BUFFER_BIT); }

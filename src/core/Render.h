@@ -40,8 +40,12 @@ int GetScreenHeight();
 
 // Per frame: identity modelview, full-screen viewport, fill or wire polygons by "Wireframe".
 void SetViewport();
-// Clears colour and depth, then checks for a GL error.
-void ClearFrame();
+// Clears colour to colour's red, green and blue (the hook's colour while one is set) and depth,
+// then checks for a GL error.
+void ClearFrame(const float* colour);
+// A seam for tests: while set (red, green and blue, copied), every ClearFrame clears to this
+// colour instead of the one it is given; null takes it away.
+void SetClearColourHook(const float* colour);
 // Clears depth only (between the far and the near pass).
 void ClearDepth();
 // Runs once per viewport after the 3-D passes: calls the hook installed below, if any.

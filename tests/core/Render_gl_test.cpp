@@ -173,10 +173,12 @@ TEST(RenderOpen, AWindowSDLCannotOpenThrowsRenderErrorWithSDLsMessage) {
     EXPECT_FALSE(Render::IsFullscreen());
 }
 
+const float Blue[] = {0.0f, 0.0f, 1.0f, 1.0f};
+void ClearFrameToBlue() { Render::ClearFrame(Blue); }
+
 TEST_F(Window, ClearFrameClearsColourAndDepthAndClearDepthOnlyDepth) {
-    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClearDepth(0.5);
-    Render::ClearFrame();
+    Render::ClearFrame(Blue);
     GLfloat depth = 0.0f;
     glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_NEAR(depth, 0.5f, 0.001f);
@@ -190,6 +192,18 @@ TEST_F(Window, ClearFrameClearsColourAndDepthAndClearDepthOnlyDepth) {
     TestWindow::Rgba colour = TestWindow::PixelFromTop(10, 10);
     EXPECT_EQ(colour.r, 0);
     EXPECT_EQ(colour.b, 255);
+}
+
+TEST_F(Window, TheClearColourHookWinsOverTheColourAFrameIsClearedTo) {
+    const float magenta[] = {1.0f, 0.0f, 1.0f};
+    Render::SetClearColourHook(magenta);
+    ClearFrameToBlue();
+    TestWindow::Rgba colour = TestWindow::PixelFromTop(10, 10);
+    EXPECT_EQ(colour.r, 255);
+    EXPECT_EQ(colour.g, 0);
+    Render::SetClearColourHook(nullptr);
+    ClearFrameToBlue();
+    EXPECT_EQ(TestWindow::PixelFromTop(10, 10).r, 0) << "the given colour again";
 }
 
 TEST_F(Window, SetViewportResetsModelviewAndViewportAndFollowsWireframe) {
@@ -266,9 +280,9 @@ TEST_F(Window, OGLCheckErrorDropsPrintsOrThrowsByLevel) {
     const CheckCase cases[] = {
         {0, ProvokeInvalidValue, Render::ShowFrame, nullptr, nullptr},
         {1, ProvokeInvalidValue, Render::ShowFrame, "ShowFrame(): Invalid value", nullptr},
-        {1, ProvokeInvalidOperation, Render::ClearFrame, "ClearFrame(): Invalid operation", nullptr},
+        {1, ProvokeInvalidOperation, ClearFrameToBlue, "ClearFrame(): Invalid operation", nullptr},
         {2, ProvokeInvalidEnum, Render::ShowFrame, nullptr, "ShowFrame(): Invalid enum"},
-        {3, ProvokeInvalidValue, Render::ClearFrame, nullptr, "ClearFrame(): Invalid value"},
+        {3, ProvokeInvalidValue, ClearFrameToBlue, nullptr, "ClearFrame(): Invalid value"},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.level);

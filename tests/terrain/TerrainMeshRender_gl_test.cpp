@@ -234,7 +234,7 @@ protected:
         Config::SetBool("ZSinglePass", false);
         Config::SetBool("DetailMapping", true);
         Config::SetBool("ShowCacheUsage", false);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        Render::SetClearColourHook(nullptr);
         MountainView::TearDown();
     }
 
@@ -248,12 +248,13 @@ protected:
         Config::SetInt("TextureDetailSlider", d.textureSlider);
     }
 
-    // Magenta behind the terrain (nothing else draws it), no fog and no sky: where the ground
-    // is not drawn, the clear shows.
+    // Magenta behind the terrain (nothing else draws it), no fog and no sky (one pass leaves out
+    // the far pass the sky is drawn in): where the ground is not drawn, the clear shows.
     static void ClearToMagenta() {
         Config::SetBool("Fog", false);
         Config::SetBool("ZSinglePass", true);
-        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        const float magenta[] = {1.0f, 0.0f, 1.0f};
+        Render::SetClearColourHook(magenta);
     }
 
     // The path of the terrain benchmark: a rider's eyes 2 units above the centre line of Brenvale's
