@@ -34,7 +34,8 @@ protected:
     // The mountain each test starts on; the fixture mountain of empty sections by default.
     virtual std::string Mountain() const;
 
-    // The camera at position, looking along direction with up as its up (neither normalised).
+    // The camera at position, looking along direction with up as its up, taken as they are: give
+    // unit vectors at right angles (the view's world planes assume them).
     static void PlaceCamera(const vec3& position, const vec3& direction, const vec3& up = YAxis);
     // One frame of the game loop; the scene of the first viewport is read at the hook.
     static void DrawFrame();

@@ -20,6 +20,7 @@
 #include "core/View.h"
 #include "support/Feedback.h"
 #include "support/MountainView.h"
+#include "terrain/TerrainMeshQuery.h"
 #include "terrain/Weather.h"
 #include "tools/lib/RunsFile.h"
 #include "world/Model.h"
@@ -69,6 +70,13 @@ protected:
     }
 
     static std::string Data(const std::string& name) { return ProgramPath() + "/data/" + name; }
+
+    // The camera at position looking along +x, raised by pitch (its tangent) about the z axis: unit
+    // axes, as a camera's are (the frustum's world planes assume them).
+    static void LookUp(const vec3& position, float pitch) {
+        const float across = 1.0f / sqrtf(1.0f + pitch * pitch);
+        PlaceCamera(position, {across, pitch * across, 0}, {-pitch * across, across, 0});
+    }
 
     static void WriteImage(const std::string& name, const std::vector<uint32_t>& row) {
         bitmap32 image(static_cast<int>(row.size()), 1);
@@ -275,7 +283,7 @@ TEST_F(WeatherInTheLoop, TheDebugKeyReloadsTheSkyAndTheFlakesAndTheSkyReopensACl
 
 TEST_F(WeatherInTheLoop, TheDomeShowsAtAFogDistanceOf5000AndAt300TheBackgroundIsTheFogColour) {
     Config::SetInt("Clouds", 0);
-    PlaceCamera({0, 300, 0}, {1, 0.2f, 0}, {-0.2f, 1, 0});  // a little above the horizon
+    LookUp({0, 300, 0}, 0.2f);  // a little above the horizon
     Config::SetFloat("FogDistance", 5000);
     Weather::Reset();
     DrawFrame();
@@ -286,7 +294,7 @@ TEST_F(WeatherInTheLoop, TheDomeShowsAtAFogDistanceOf5000AndAt300TheBackgroundIs
     const Rgba top = ScenePixel(320, 5);
     EXPECT_GT(abs(top.r - fogColour.r) + abs(top.b - fogColour.b), 60) << "the dome's upper rings, not the cleared frame";
 
-    PlaceCamera({0, 300, 0}, {1, 1, 0}, {-1, 1, 0});  // 45 degrees up: nothing but sky in view
+    LookUp({0, 300, 0}, 1.0f);  // 45 degrees up: nothing but sky in view
     Config::SetFloat("FogDistance", 300);
     Weather::Reset();
     DrawFrame();
@@ -296,7 +304,7 @@ TEST_F(WeatherInTheLoop, TheDomeShowsAtAFogDistanceOf5000AndAt300TheBackgroundIs
     EXPECT_EQ(fogPixels, 640L * 480L) << "no sky drawn: the frame is cleared to the fog colour";
 }
 
-// Brenvale under each preset, from a run looking across the valley and a little up.
+// Brenvale under each preset, from the top of a run looking along it and a little up.
 class WeatherPresets : public WeatherInTheLoop {
 protected:
     std::string Mountain() const override { return "Brenvale"; }
@@ -324,8 +332,9 @@ TEST_F(WeatherPresets, EachPresetGivesItsOwnSkyOverBrenvale) {
     std::vector<RunsFile::Run> runs;
     std::string reason;
     ASSERT_TRUE(RunsFile::Read(Data("Brenvale/Brenvale.runs"), &runs, &reason)) << reason;
-    const RunsFile::Point& start = runs[0].centre.front();
-    PlaceCamera({static_cast<float>(start.x), 900, static_cast<float>(start.z)}, {1, 0.15f, 0}, {-0.15f, 1, 0});
+    const RunsFile::Point& start = runs[0].centre.front();  // the Valley Trail's, which runs east
+    const float x = static_cast<float>(start.x), z = static_cast<float>(start.z);
+    LookUp({x, TerrainMesh::GetHeight(x, z) + 20, z}, 0.1f);
     std::map<std::string, std::vector<double>> means;
     std::map<std::string, float> horizons;  // red less blue of the fog colour
     for (const char* preset : {"clear", "sunset", "snowing", "whiteout"}) {
