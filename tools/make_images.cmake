@@ -4,7 +4,8 @@ set(KESTRUNE_IMAGES
   powder0.psd powder1.psd rock0.psd rock1.psd sand0.psd sand1.psd asphalt0.psd asphalt1.psd
   water0.psd water1.psd shadetable.psd detail.psd
   cursor.psd arrow-cursor.psd cross-cursor.psd mapcursor.psd dropmarker.psd rewind-icon.psd
-  skydome.psd sunset_sky.psd snowing_sky.psd whiteout_sky.psd cloud0.psd snowflake.psd)
+  skydome.psd sunset_sky.psd snowing_sky.psd whiteout_sky.psd cloud0.psd snowflake.psd
+  snow-particle.psd)
 list(TRANSFORM KESTRUNE_IMAGES PREPEND ${KESTRUNE_DATADIR}/ OUTPUT_VARIABLE KESTRUNE_IMAGE_FILES)
 kestrune_generate(NAME images TOOL make_images
   ARGS ${KESTRUNE_DATADIR}

@@ -1,6 +1,7 @@
 // Writes the game's generated images as PSD files: the ground textures of the surface types, the
 // shade table that lights them, the detail grain added near the viewer, the pointers and icons of
-// the menus and riding screens, and the weather's skies, clouds and snowflake.
+// the menus and riding screens, the weather's skies, clouds and snowflake, and the snow the board
+// sprays.
 // Usage: make_images DIRECTORY
 //
 // Each file is one row of the table below: its name, the function that makes its bitmap, whether
@@ -15,6 +16,7 @@
 #include "core/Psd.h"
 #include "tools/lib/PointerImages.h"
 #include "tools/lib/SkyImages.h"
+#include "tools/lib/SprayImage.h"
 #include "tools/lib/SurfaceTextures.h"
 
 namespace {
@@ -61,6 +63,7 @@ const ImageFile Files[] = {
     {"whiteout_sky.psd", SkyImages::WhiteoutSky},
     {"cloud0.psd", SkyImages::Clouds, true},
     {"snowflake.psd", SkyImages::Snowflake, true, PSD::PixelsPerInchFor(SkyImages::FlakeSide, SkyImages::FlakeCentimetres)},
+    {"snow-particle.psd", SprayImage::SnowParticle, true},
 };
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "terrain/Weather.h"
 #include "world/Model.h"
 #include "world/Object.h"
+#include "world/Particle.h"
 
 namespace GameLoop {
 namespace {
@@ -57,7 +58,7 @@ const std::initializer_list<TickStep> TickSteps = {
     UI::Update,
     Game::Update,
     Model::UpdateObjects,
-    // the particles' update joins here
+    Particle::Update,
     Weather::UpdateClouds,
     Surface::Update,
     Overlay::Update,
@@ -78,7 +79,8 @@ const std::initializer_list<ViewStep> NearPassSteps = {
     [](View& view, int) { Model::RenderObjects(view); },
 };
 const std::initializer_list<ViewStep> SceneEffectSteps = {
-    // boarder shadows and particles join here
+    // the boarder shadows join here
+    [](View& view, int) { Particle::Render(view); },
     [](View& view, int viewport) { Weather::RenderSnow(view, viewport == 0); },
 };
 const std::initializer_list<ViewStep> LayerSteps = {

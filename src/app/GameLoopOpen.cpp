@@ -25,6 +25,7 @@
 #include "terrain/TerrainMesh.h"
 #include "terrain/Weather.h"
 #include "world/Model.h"
+#include "world/Particle.h"
 
 namespace GameLoop {
 namespace {
@@ -58,7 +59,7 @@ const ModuleRow Modules[] = {
     {TerrainMesh::Open, TerrainMesh::Close},
     {Regions::Open, Regions::Close},
     {Surface::Open, Surface::Close},
-    // the particles join here
+    {Particle::Open, Particle::Close},
     {Weather::Open, Weather::Close},
     {RunInitFunctions, nullptr},
     {LoadDefaultMountain, Game::Clear},

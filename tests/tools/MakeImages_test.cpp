@@ -123,7 +123,7 @@ TEST_F(MakeImages, WritesEveryImageTheSameOnEveryRun) {
     expected.push_back("detail.psd");
     for (const char* pointer : {"cursor.psd", "arrow-cursor.psd", "cross-cursor.psd", "mapcursor.psd", "dropmarker.psd",
                                 "rewind-icon.psd", "skydome.psd", "sunset_sky.psd", "snowing_sky.psd", "whiteout_sky.psd",
-                                "cloud0.psd", "snowflake.psd"}) {
+                                "cloud0.psd", "snowflake.psd", "snow-particle.psd"}) {
         expected.push_back(pointer);
     }
     std::sort(expected.begin(), expected.end());
@@ -245,6 +245,35 @@ TEST_F(MakeImages, CloudsTileWithTheirCoverageInAlphaAndTheFlakeIsFourCentimetre
     const int side = flake->width;
     EXPECT_EQ(flake->pixels[(side / 2) * side + side / 2] & 0xFF, 255u) << "opaque in the middle";
     EXPECT_EQ(flake->pixels[0] & 0xFF, 0u) << "clear in the corners";
+}
+
+TEST_F(MakeImages, TheSnowParticleIsASoftWhiteClumpOnATransparentGroundWithoutAResolution) {
+    const bitmap32* speck = images["snow-particle.psd"].get();
+    ASSERT_NE(speck, nullptr);
+    EXPECT_EQ(speck->width, 32);
+    EXPECT_EQ(speck->height, 32);
+    float width = -1.0f, height = -1.0f;
+    TestEnvironment::ScopedChdir inside{scratch->Path()};
+    std::unique_ptr<bitmap32> again(LoadPSD(directory->File("snow-particle.psd").c_str(), &width, &height));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(width, -1.0f) << "no resolution: the game draws it at its default size";
+    auto alpha = [speck](int x, int y) { return static_cast<int>(speck->pixels[y * 32 + x] & 0xff); };
+    for (int corner : {0, 31}) {
+        EXPECT_EQ(alpha(corner, 0), 0);
+        EXPECT_EQ(alpha(corner, 31), 0);
+    }
+    EXPECT_GE(alpha(16, 16), 200) << "dense in the middle";
+    int partial = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t p = speck->pixels[y * 32 + x];
+            partial += alpha(x, y) > 20 && alpha(x, y) < 230;
+            if (alpha(x, y) > 128) {
+                EXPECT_GE(Channel(p, 2), 230) << "white or a pale blue, at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GE(partial, 60) << "with soft edges";
 }
 
 // For people to look at: the shade table as a strip, then per type texture 0 and texture 1 each
