@@ -104,6 +104,7 @@ ButtonEvent events[EventRingSize];
 std::atomic<int> eventWrite{0};
 std::atomic<int> windowStart{0};
 std::atomic<int> windowEnd{0};
+int windowNumber = 0;  // main thread only, like the window
 
 // Main thread only: the event pump pushes, the console takes.
 char typedKeys[TypedKeyCapacity + 1];
@@ -249,6 +250,7 @@ void NextEventWindow() {
     std::lock_guard<std::mutex> guard(eventLock);
     windowStart.store(windowEnd.load());
     windowEnd.store(eventWrite.load());
+    ++windowNumber;
 }
 
 void FlushEvents() {
@@ -257,7 +259,10 @@ void FlushEvents() {
     int w = eventWrite.load();
     windowStart.store(w);
     windowEnd.store(w);
+    ++windowNumber;
 }
+
+int GetEventWindowNumber() { return windowNumber; }
 
 void SetCtrlDown(bool down) { ctrlDown = down; }
 bool IsCtrlDown() { return ctrlDown; }

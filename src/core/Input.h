@@ -115,6 +115,9 @@ uint8_t WasButtonPressed(int code);
 void NextEventWindow();
 // Clears the typed keys and drops every queued event.
 void FlushEvents();
+// The number of the current window: NextEventWindow and FlushEvents count on from it, never
+// back, so code that several objects run in one tick can answer a press once per window.
+int GetEventWindowNumber();
 
 void SetCtrlDown(bool down);
 bool IsCtrlDown();
