@@ -34,6 +34,7 @@
 #include "terrain/Topography.h"
 #include "terrain/Weather.h"
 #include "world/Model.h"
+#include "world/Snowboarder.h"
 
 namespace Game {
 namespace {
@@ -227,7 +228,7 @@ const ClearStep ClearSteps[] = {
     SavePlayers,
     RunClearFunctions,
     UI::MountainCleared,
-    // the boarders' table joins here
+    Snowboarder::ClearPlayerTable,
     TerrainMesh::Clear,
     Surface::Clear,
     Regions::Clear,
