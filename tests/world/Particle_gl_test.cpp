@@ -2,7 +2,8 @@
 // gives, one second of flight under gravity and drag, the fade over the last half second and the
 // expiry, a clock that stands still at time scales 0 and −3, one move per frame however many
 // viewports draw, counts from floats (not a number gives none) and the pool's limit, particles
-// that keep while "Particles" is off, and the render-state cache told about the blending.
+// that keep while "Particles" is off, and the render-state cache told about the blending; a burst of
+// spray from a boarder on Brenvale goes to the test output (spray_burst.ppm).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -19,7 +20,11 @@
 #include "support/MountainView.h"
 #include "support/TestEnvironment.h"
 #include "support/TestWindow.h"
+#include "terrain/Terrain.h"
+#include "world/Model.h"
 #include "world/Particle.h"
+#include "world/Snowboarder.h"
+#include "world/StickMan.h"
 
 namespace {
 
@@ -223,6 +228,74 @@ TEST_F(Particles, TheRenderStateCacheKnowsTheBlendingTheParticlesLeaveOff) {
     EXPECT_EQ(TestWindow::GetInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
     Render::DisableAdditiveBlend();
     Render::ApplyState();
+}
+
+class SprayOnBrenvale : public MountainView {
+protected:
+    std::string Mountain() const override { return "Brenvale"; }
+};
+
+// The table's figure, carving on the first run's slope, throws up snow from its board's edge.
+TEST_F(SprayOnBrenvale, ABurstOfSprayFromACarvingBoarderGoesToTheTestOutput) {
+    StickMan* figure = nullptr;
+    for (int index = 1; Model::GetGModel(index) != nullptr && figure == nullptr; ++index)
+        figure = dynamic_cast<StickMan*>(Model::GetGModel(index));
+    ASSERT_NE(figure, nullptr) << "Brenvale's table names the figure";
+    Config::SetInt("Particles", 1);
+    Snowboarder* boarder = Snowboarder::Make(0);
+    boarder->visual = figure;
+    Model::AddDynamicObject(boarder);
+    const vec3 site = {-2700, Terrain::GetHeight(-2700, 451), 451};
+    const vec3 direction = {0.96f, -0.2f, -0.15f};
+    boarder->Place(site + vec3{0, 1.0f, 0}, direction, ZeroVector);
+    boarder->running = false;  // posed, not riding
+    boarder->pose[0] = 0.6f;   // on its edge
+    boarder->pose[4] = 0.6f;
+    boarder->pose[14] = 0.5f;
+    boarder->SetFeetOnBoard();
+    const vec3 camera = site + vec3{-1.2f, 1.5f, 3.2f};
+    vec3 forward = site + vec3{0, 0.9f, 0} - camera;
+    vec3::Normalize(forward);
+    vec3 up = YAxis - forward * forward.y;
+    vec3::Normalize(up);
+    View view;
+    View::SetCamera(view, forward, up, camera);
+    View::SetFrustum(view, 90.0f, 640, 480, 640, 480);
+    // The spray leaves the board's downhill edge sideways and up, as the physics throws it.
+    const vec3 across = vec3::Cross(boarder->feet[0].point - boarder->feet[1].point, boarder->feet[0].boardNormal);
+    vec3 out = across;
+    vec3::Normalize(out);
+    const vec3 throwVelocity = out * 4.0f + vec3{0, 3.0f, 0};
+    for (int burst = 0; burst < 6; ++burst) {
+        const float lift = 0.05f * static_cast<float>(burst);
+        const EmitterState front = {boarder->feet[0].point + vec3{0, lift, 0}, throwVelocity, 0.07f, 2.2f};
+        const EmitterState back = {boarder->feet[1].point + vec3{0, lift, 0}, throwVelocity, 0.07f, 2.2f};
+        Particle::EmitEdge(front, front, back, back, 120, 20);
+        Particle::Update(Step(40));
+        Particle::Render(view);  // the spray flies on between the bursts; the frame clears this
+    }
+    GameLoop::SetTimeScale(0.0f);  // the frame's own ticks leave the spray as it is
+    glClearColor(0.33f, 0.47f, 0.72f, 1);
+    PlaceCamera(camera, forward, up);
+    DrawFrame();
+    long white = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const TestWindow::Rgba p = ScenePixel(x, y);
+            white += p.r > 200 && p.g > 200 && p.b > 200;
+        }
+    EXPECT_GT(white, 400) << "the spray shows white against the sky";
+    SaveScene("spray_burst.ppm");
+    Render::EnableAdditiveBlend();
+    Render::ApplyState();
+    EXPECT_TRUE(TestWindow::IsEnabled(GL_BLEND)) << "the cache's blending is GL's after the frame";
+    Render::DisableAdditiveBlend();
+    Render::ApplyState();
+    EXPECT_FALSE(TestWindow::IsEnabled(GL_BLEND));
+    GameLoop::SetTimeScale(1.0f);
+    glClearColor(0, 0, 0, 0);
+    Particle::Update(Step(Particle::Life + 1));
+    Particle::Render(view);
 }
 
 }  // namespace
