@@ -2,7 +2,8 @@
 // What the boarder's tests share: ground built for each test (flat at a height unless a test
 // gives its own), one surface type laid over the square of 1024 units about the origin, the
 // surface types loaded from small images of their own, boarders made through the factory on
-// figures without part meshes, and ticks and samples to drive them.
+// figures without part meshes (or on the loaded mountain's figure), ticks and samples to drive
+// them, and controllers and mode handlers that note what they see.
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,13 @@ public:
     }
     std::vector<InputSample>* samples;
 };
+
+// The first figure in the loaded mountain's visual-model table; null when it names none.
+inline StickMan* TableFigure() {
+    for (int index = 1; Model::GetGModel(index) != nullptr; ++index)
+        if (auto* figure = dynamic_cast<StickMan*>(Model::GetGModel(index))) return figure;
+    return nullptr;
+}
 
 inline InputSample Sample(int time, int step) {
     InputSample sample{};

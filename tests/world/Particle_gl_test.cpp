@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/Error.h"
@@ -21,7 +23,9 @@
 #include "support/TestEnvironment.h"
 #include "support/TestWindow.h"
 #include "terrain/Terrain.h"
+#include "tools/lib/RideHarness.h"
 #include "world/Model.h"
+#include "world/BoarderTestSupport.h"
 #include "world/Particle.h"
 #include "world/Snowboarder.h"
 #include "world/StickMan.h"
@@ -237,20 +241,16 @@ protected:
 
 // The table's figure, carving on the first run's slope, throws up snow from its board's edge.
 TEST_F(SprayOnBrenvale, ABurstOfSprayFromACarvingBoarderGoesToTheTestOutput) {
-    StickMan* figure = nullptr;
-    for (int index = 1; Model::GetGModel(index) != nullptr && figure == nullptr; ++index)
-        figure = dynamic_cast<StickMan*>(Model::GetGModel(index));
+    StickMan* figure = BoarderTest::TableFigure();
     ASSERT_NE(figure, nullptr) << "Brenvale's table names the figure";
     Config::SetInt("Particles", 1);
     Snowboarder* boarder = Snowboarder::Make(0);
     boarder->visual = figure;
     Model::AddDynamicObject(boarder);
     const vec3 site = {-2700, Terrain::GetHeight(-2700, 451), 451};
-    const vec3 direction = {0.96f, -0.2f, -0.15f};
-    boarder->Place(site + vec3{0, 1.0f, 0}, direction, ZeroVector);
+    RideHarness::PutOnGround(*boarder, site.x, site.z, 9.0f);
     boarder->running = false;  // posed, not riding
     boarder->pose[0] = 0.6f;   // on its edge
-    boarder->pose[4] = 0.6f;
     boarder->pose[14] = 0.5f;
     boarder->SetFeetOnBoard();
     const vec3 camera = site + vec3{-1.2f, 1.5f, 3.2f};
@@ -277,14 +277,20 @@ TEST_F(SprayOnBrenvale, ABurstOfSprayFromACarvingBoarderGoesToTheTestOutput) {
     GameLoop::SetTimeScale(0.0f);  // the frame's own ticks leave the spray as it is
     glClearColor(0.33f, 0.47f, 0.72f, 1);
     PlaceCamera(camera, forward, up);
+    Config::SetInt("Particles", 0);  // kept, undrawn
     DrawFrame();
-    long white = 0;
+    std::vector<TestWindow::Rgba> bare;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) bare.push_back(ScenePixel(x, y));
+    Config::SetInt("Particles", 1);
+    DrawFrame();
+    long changed = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
-            const TestWindow::Rgba p = ScenePixel(x, y);
-            white += p.r > 200 && p.g > 200 && p.b > 200;
+            const TestWindow::Rgba p = ScenePixel(x, y), q = bare[static_cast<size_t>(y) * 640 + x];
+            changed += abs(p.r - q.r) + abs(p.g - q.g) + abs(p.b - q.b) > 30;
         }
-    EXPECT_GT(white, 400) << "the spray shows white against the sky";
+    EXPECT_GT(changed, 2000) << "the spray shows over the figure, the snow and the sky";
     SaveScene("spray_burst.ppm");
     Render::EnableAdditiveBlend();
     Render::ApplyState();

@@ -1,10 +1,13 @@
-// The boarder's debug drawing in the game loop's GL context, caught in GL's feedback mode: with
-// "ShowBoarderFeet" a red cross of three lines at each foot, with "ShowBoarderRays" the last
-// physics step's forces and impulses as lines, the first list red and the second green, and
-// nothing of either without its setting.
+// The boarder drawn in the game loop's GL context. Its debug drawing, caught in GL's feedback
+// mode: with "ShowBoarderFeet" a red cross of three lines at each foot, with "ShowBoarderRays" the
+// last physics step's forces and impulses as lines, the first list red and the second green, and
+// nothing of either without its setting. On Brenvale, landed by its physics on the first run with
+// its board on the snow, for people to look at (boarder_on_brenvale.ppm).
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,6 +17,10 @@
 #include "core/View.h"
 #include "support/MountainView.h"
 #include "terrain/Terrain.h"
+#include "tools/lib/RideHarness.h"
+#include "tools/lib/RunsFile.h"
+#include "world/BoarderTestSupport.h"
+#include "world/Model.h"
 #include "world/Snowboarder.h"
 #include "world/StickMan.h"
 
@@ -117,6 +124,72 @@ TEST_F(BoarderDrawing, ItsSettingsShowTheFeetAsRedCrossesAndTheRaysInRedAndGreen
         EXPECT_EQ(drawn[i].green, first ? 0.0f : 1.0f) << i;
     }
     Config::SetInt("ShowBoarderRays", 0);
+    Snowboarder::ClearPlayerTable();
+}
+
+class BoarderOnBrenvale : public TestWindow::MountainView {
+protected:
+    std::string Mountain() const override { return "Brenvale"; }
+};
+
+TEST_F(BoarderOnBrenvale, ItsPhysicsLandsTheBoardOnTheSnowOfTheFirstRun) {
+    StickMan* figure = BoarderTest::TableFigure();
+    ASSERT_NE(figure, nullptr) << "Brenvale's table names the figure";
+    std::vector<RunsFile::Run> runs;
+    std::string reason;
+    ASSERT_TRUE(RunsFile::Read(ProgramPath() + "/data/Brenvale/Brenvale.runs", &runs, &reason)) << reason;
+    const RunsFile::Point a = runs[0].centre[2], b = runs[0].centre[3];
+    const float x = static_cast<float>(a.x), z = static_cast<float>(a.z);
+    const float heading = atan2f(-static_cast<float>(b.z - a.z), static_cast<float>(b.x - a.x)) * 57.29578f;
+    Config::SetInt("Particles", 1);
+    Snowboarder* boarder = Snowboarder::Make(0);
+    boarder->visual = figure;
+    RideHarness::PutOnGround(*boarder, x, z, heading, 6.0f);
+    // Its own sub-steps until both ends of the board have come down on the snow.
+    InputSample sample = BoarderTest::Sample(0, 16);
+    for (int tick = 0; tick < 60 && !(boarder->feet[0].grounded && boarder->feet[1].grounded); ++tick) {
+        sample.time += sample.step;
+        boarder->Integrate(sample);
+    }
+    boarder->running = false;  // it stays as it landed while the frames draw
+    for (const BoarderFoot& foot : boarder->feet) {
+        ASSERT_TRUE(foot.grounded);
+        EXPECT_NE(foot.surfaceType, -1);
+        EXPECT_NEAR(foot.point.y, Terrain::GetHeight(foot.point), 0.05f) << "on the hard snow of the run";
+    }
+    EXPECT_FALSE(boarder->crashed);
+
+    const vec3 centre = boarder->GetLocation();
+    vec3 along = boarder->feet[0].point - boarder->feet[1].point;
+    along.y = 0;
+    vec3::Normalize(along);
+    const vec3 side = vec3::Cross(along, YAxis);
+    const vec3 camera = centre + side * 3.0f - along * 1.5f + vec3{0, 0.8f, 0};
+    vec3 forward = centre - camera;
+    vec3::Normalize(forward);
+    vec3 up = YAxis - forward * forward.y;
+    vec3::Normalize(up);
+    glClearColor(0.33f, 0.47f, 0.72f, 1);  // a sky behind the mountain until the weather draws one
+    PlaceCamera(camera, forward, up);
+    DrawFrame();
+    std::vector<TestWindow::Rgba> without;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) without.push_back(ScenePixel(px, py));
+    Model::AddDynamicObject(boarder);  // the store frees it
+    DrawFrame();
+    long shown = 0;
+    float meanX = 0;
+    for (int py = 0; py < 480; ++py)
+        for (int px = 0; px < 640; ++px) {
+            const TestWindow::Rgba p = ScenePixel(px, py), q = without[static_cast<size_t>(py) * 640 + px];
+            if (abs(p.r - q.r) + abs(p.g - q.g) + abs(p.b - q.b) <= 30) continue;
+            ++shown;
+            meanX += static_cast<float>(px);
+        }
+    ASSERT_GT(shown, 3000) << "the figure and its board in the middle of the view";
+    EXPECT_NEAR(meanX / static_cast<float>(shown), 320.0f, 80.0f);
+    SaveScene("boarder_on_brenvale.ppm");
+    glClearColor(0, 0, 0, 0);
     Snowboarder::ClearPlayerTable();
 }
 
