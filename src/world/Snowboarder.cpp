@@ -15,6 +15,7 @@
 #include "game/Recording.h"
 #include "game/Score.h"
 #include "game/UI.h"
+#include "terrain/Regions.h"
 #include "world/Articulated.h"
 #include "world/BoarderPhysics.h"
 #include "world/BoarderRecord.h"
@@ -174,9 +175,8 @@ void Snowboarder::Integrate(const InputSample& sample) {
 
 void Snowboarder::PostUpdate(const InputSample& sample) {
     const int mode = UI::GetMode();
-    if (mode == UI::ModeCountdown || mode == UI::ModePlaying) {
-        // the region triggers join here, from previousLocation to the location
-    }
+    if (mode == UI::ModeCountdown || mode == UI::ModePlaying)
+        Regions::CheckCrossing(static_cast<MObject*>(this), previousLocation, GetLocation());
     if (running) Config::SetFloat("Bouyancy", submersion);
     if (Recording::GetMode() == Recording::ModeRecording && Recording::IsSampleTick()) {
         AddRecords(sample);

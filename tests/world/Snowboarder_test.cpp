@@ -1,19 +1,23 @@
 // The snowboarder around its physics: the factory and the per-player table (cleared whole under
 // a lowered player count), checkpoints every half second of play and their restores, the resets
 // that keep nothing from before, collisions that crash and the crash's query, the camera key
-// switching once a tick however many boarders see it, suspending, and the settings the physics
-// reads once a tick.
+// switching once a tick however many boarders see it, suspending, the settings the physics reads
+// once a tick, and the region triggers its moves reach while counting down and playing.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "core/Config.h"
 #include "core/Input.h"
+#include "core/Lua.h"
+#include "core/Utility.h"
 #include "game/Game.h"
 #include "game/Score.h"
 #include "game/UI.h"
+#include "terrain/Regions.h"
 #include "world/BoarderPhysics.h"
 #include "world/BoarderTestSupport.h"
 
@@ -259,6 +263,32 @@ TEST_F(SnowboarderTest, ThePhysicsReadsItsSettingsOnceATickAndWritesTheBuoyancyA
     steps.clear();
     Tick(Sample(120, 20));
     EXPECT_EQ(Steering(steps), (std::vector<float>{0, 0, 0, 0})) << "the next tick's: debug steering";
+}
+
+TEST_F(SnowboarderTest, ItsMovesCrossTheRegionsEdgesWhileCountingDownAndPlayingOnly) {
+    // A line across the boarder's way at x = 5, its function counting what crosses it.
+    Utility::FilePtr file(tmpfile());
+    const char* counter = "return function(object) if type(object) == 'userdata' then crossings = crossings + 1 end end";
+    ASSERT_TRUE(Regions::Write(file.get(), {{{{5, -50}, {5, 50}}, false, counter}}));
+    rewind(file.get());
+    Regions::Load(file.get(), "Test.qvt");
+    const struct {
+        int mode;
+        int crossings;
+    } cases[] = {{UI::ModeCountdown, 1}, {UI::ModePlaying, 1}, {UI::ModeResume, 0}, {UI::ModeShowCrash, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Lua::DoString("crossings = 0"));
+        Snowboarder* boarder = NewBoarder(0, c.mode);
+        PlaceAt(*boarder, {0, GroundHeight + 50, 0});  // in the air all the way
+        boarder->velocity = {20, 0, 0};
+        Play(0, 480, 16);
+        ASSERT_GT(boarder->GetLocation().x, 5.0f);
+        Lua::StackBlock block;
+        Lua::PushGlobal("crossings");
+        EXPECT_EQ(Lua::ToNumber(-1), c.crossings) << "in mode " << c.mode;
+        Model::Clear();
+    }
+    Regions::Clear();
 }
 
 }  // namespace
