@@ -275,7 +275,6 @@ TEST_F(SprayOnBrenvale, ABurstOfSprayFromACarvingBoarderGoesToTheTestOutput) {
         Particle::Render(view);  // the spray flies on between the bursts; the frame clears this
     }
     GameLoop::SetTimeScale(0.0f);  // the frame's own ticks leave the spray as it is
-    glClearColor(0.33f, 0.47f, 0.72f, 1);
     PlaceCamera(camera, forward, up);
     Config::SetInt("Particles", 0);  // kept, undrawn
     DrawFrame();
@@ -299,7 +298,6 @@ TEST_F(SprayOnBrenvale, ABurstOfSprayFromACarvingBoarderGoesToTheTestOutput) {
     Render::ApplyState();
     EXPECT_FALSE(TestWindow::IsEnabled(GL_BLEND));
     GameLoop::SetTimeScale(1.0f);
-    glClearColor(0, 0, 0, 0);
     Particle::Update(Step(Particle::Life + 1));
     Particle::Render(view);
 }

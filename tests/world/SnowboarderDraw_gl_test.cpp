@@ -169,7 +169,6 @@ TEST_F(BoarderOnBrenvale, ItsPhysicsLandsTheBoardOnTheSnowOfTheFirstRun) {
     vec3::Normalize(forward);
     vec3 up = YAxis - forward * forward.y;
     vec3::Normalize(up);
-    glClearColor(0.33f, 0.47f, 0.72f, 1);  // a sky behind the mountain until the weather draws one
     PlaceCamera(camera, forward, up);
     DrawFrame();
     std::vector<TestWindow::Rgba> without;
@@ -189,7 +188,6 @@ TEST_F(BoarderOnBrenvale, ItsPhysicsLandsTheBoardOnTheSnowOfTheFirstRun) {
     ASSERT_GT(shown, 3000) << "the figure and its board in the middle of the view";
     EXPECT_NEAR(meanX / static_cast<float>(shown), 320.0f, 80.0f);
     SaveScene("boarder_on_brenvale.ppm");
-    glClearColor(0, 0, 0, 0);
     Snowboarder::ClearPlayerTable();
 }
 
