@@ -1,5 +1,8 @@
 #include "game/Score.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -47,6 +50,7 @@ BonusSlot slots[BonusSlotCount];
 GG_Player* hud = nullptr;
 Render::Texture* rewindIcon = nullptr;
 bool rewindIconTried = false;
+Game::BonusMessageHook bonusHook = nullptr;
 int pendingTime = 0;
 
 bool IsRunning(const BonusSlot& slot) { return slot.timeLeft != 0; }
@@ -60,7 +64,9 @@ int& ScoreOf(int player) {
 // The slot's points reach its player's score; the display marks the change.
 void CreditPoints(BonusSlot& slot) {
     if (slot.points == 0) return;
-    ScoreOf(slot.player) += slot.points;
+    int& score = ScoreOf(slot.player);
+    // Saturating: a flight long enough pays the whole int range.
+    score = static_cast<int>(std::clamp<int64_t>(int64_t{score} + slot.points, INT_MIN, INT_MAX));
     slot.points = 0;
     if (hud != nullptr) hud->setTime(0);
 }
@@ -126,7 +132,13 @@ void SetScore(int score) {
 
 int GetScore() { return ScoreOf(GetCurrentPlayer()); }
 
+void SetBonusMessageHook(BonusMessageHook hook) { bonusHook = hook; }
+
 void AddBonusMessage(const char* text, int points, const char* sound, const SoundParams& params) {
+    if (bonusHook != nullptr) {
+        bonusHook(text, points, sound, params);
+        return;
+    }
     BonusSlot oldest = slots[BonusSlotCount - 1];
     for (int i = BonusSlotCount - 1; i > 0; --i) slots[i] = slots[i - 1];
     if (IsRunning(oldest)) CreditPoints(oldest);

@@ -20,6 +20,10 @@ int GetScore();
 // points, if not yet added, reach its player's score at once. Throws "Can't create movie
 // 'bonus.ggm'" when the slot's movie gets no player.
 void AddBonusMessage(const char* text, int points, const char* sound, const SoundParams& params);
+// While set, bonus messages go to hook instead of the slots (the ride harness records them so,
+// without the game's movies); null gives them back to the slots.
+using BonusMessageHook = void (*)(const char* text, int points, const char* sound, const SoundParams& params);
+void SetBonusMessageHook(BonusMessageHook hook);
 // Game time that has passed for the heads-up display since it was last drawn (the game's update).
 void AddHUDTime(int ms);
 // Draws the heads-up display and the bonus messages for the current viewport, advanced by the

@@ -15,6 +15,7 @@
 #include "core/GameLoop.h"
 #include "core/Utility.h"
 #include "game/MountainFile.h"
+#include "game/Score.h"
 #include "game/UI.h"
 #include "terrain/Surface.h"
 #include "terrain/Terrain.h"
@@ -33,6 +34,11 @@ namespace {
 constexpr float DegreesToRadians = 0.017453292f;
 
 std::vector<std::unique_ptr<StickMan>> ownFigures;
+std::vector<Bonus> bonuses;
+
+void RecordBonus(const char* text, int points, const char* sound, const SoundParams& params) {
+    bonuses.push_back({text, points, sound != nullptr ? sound : "", params, GetCurrentPlayer()});
+}
 
 // The lightmap cache beside a mountain file, read when it fits and never written: a cache that
 // does not fit leaves the reader to compute the lightmaps.
@@ -193,7 +199,11 @@ void UnloadMountain() {
     SetCurrentPlayer(0);
 }
 
+const std::vector<Bonus>& GetBonuses() { return bonuses; }
+void ClearBonuses() { bonuses.clear(); }
+
 Snowboarder* NewBoarder(int player, int mode, StickMan* figure) {
+    Game::SetBonusMessageHook(RecordBonus);
     if (figure == nullptr) {
         ownFigures.push_back(std::make_unique<StickMan>());
         figure = ownFigures.back().get();
@@ -214,7 +224,11 @@ Snowboarder* AddBoarder(int player, float x, float z, float heading, float speed
     return boarder;
 }
 
-void ForgetFigures() { ownFigures.clear(); }
+void ForgetFigures() {
+    ownFigures.clear();
+    Game::SetBonusMessageHook(nullptr);
+    bonuses.clear();
+}
 
 void PutOnGround(Snowboarder& boarder, float x, float z, float heading, float speed) {
     const vec3 direction = HeadingDirection(heading);

@@ -18,6 +18,7 @@
 
 #include "core/Geometry.h"
 #include "core/Input.h"
+#include "core/Sound.h"
 
 class Snowboarder;
 class StickMan;
@@ -41,8 +42,22 @@ Snowboarder* NewBoarder(int player, int mode = 12, StickMan* figure = nullptr);
 // at speed units per second.
 Snowboarder* AddBoarder(int player, float x, float z, float heading, float speed = 0.0f, int mode = 12,
                         StickMan* figure = nullptr);
-// Frees the figures NewBoarder made, once the store has freed their boarders.
+// Frees the figures NewBoarder made, once the store has freed their boarders, and gives the
+// bonus messages back to the game.
 void ForgetFigures();
+
+// A bonus message as the game was given it, for the player whose boarder earned it. From the
+// first NewBoarder until ForgetFigures or UnloadMountain, bonus messages are recorded here
+// instead of shown (the game's movies are not open).
+struct Bonus {
+    std::string text;
+    int points;
+    std::string sound;
+    SoundParams params;
+    int player;
+};
+const std::vector<Bonus>& GetBonuses();
+void ClearBonuses();
 // Places the boarder (its MObject::Place) with its board on the ground at (x, z): its centre of
 // mass as high above the ground as the midpoint pose holds it.
 void PutOnGround(Snowboarder& boarder, float x, float z, float heading, float speed = 0.0f);
