@@ -5,6 +5,8 @@
 
 #include "core/Config.h"
 #include "formats/Assert.h"
+#include "world/BoarderControllers.h"
+#include "world/FreeFallPose.h"
 
 namespace Boarder {
 namespace {
@@ -25,6 +27,11 @@ void CompositeController::ReadSettings() {
     mouseSteering = (Config::GetBool("MouseSteering") && Config::GetBool("Fullscreen")) ||
                     Config::GetBool("ForceMouseSteering");
     mouseSteeringScale = MouseSteeringScale(Config::GetFloat("MouseSteeringSensitivity"));
+}
+
+void CompositeController::WriteSettings() const {
+    Config::SetBool("Airborne", motion.airborne);
+    Config::SetFloat("EstimatedFreeFallTime", motion.landingEstimate);
 }
 
 void CompositeController::Reset() {
@@ -82,7 +89,15 @@ int CompositeController::LoadState(const uint8_t* buffer, int offset) {
 
 std::unique_ptr<CompositeController> MakeBoarderController() {
     auto composite = std::make_unique<CompositeController>();
-    // the seven controllers join here, in their order, each reset
+    Motion& motion = composite->GetMotion();
+    composite->Add(std::make_unique<LegExtension>(motion));
+    composite->Add(std::make_unique<CheatTurn>(motion));
+    composite->Add(std::make_unique<SkidTurn>());
+    composite->Add(std::make_unique<StableLegs>(motion));
+    composite->Add(std::make_unique<ArmBounce>());
+    composite->Add(std::make_unique<FreeFall>(motion));
+    composite->Add(std::make_unique<FreeFallPose>(motion));
+    composite->Reset();
     return composite;
 }
 

@@ -31,6 +31,17 @@ struct ControllerContext {
     bool crashed;
 };
 
+// What one boarder's controllers share: the jump's values that LegExtension sets and the others
+// read, and the flight's that FreeFall and FreeFallPose find. Each boarder has its own, so one
+// boarder's jump never moves another's legs.
+struct Motion {
+    float jumpSpeed = 0.0f;  // 0 when no jump runs
+    float flipRate = 0.0f;
+    float spinRate = 0.0f;
+    float landingEstimate = 0.0f;  // s to the landing; 0 while a foot touches
+    bool airborne = false;
+};
+
 class BoarderController {
 public:
     BoarderController() = default;
@@ -65,6 +76,11 @@ public:
     // Once per tick: reads the mouse steering settings ("MouseSteering" with "Fullscreen", or
     // "ForceMouseSteering", and "MouseSteeringSensitivity") that the updates publish.
     void ReadSettings();
+    // Once per tick after the physics: publishes "Airborne" and "EstimatedFreeFallTime" of the
+    // motion.
+    void WriteSettings() const;
+    // The motion its children share.
+    Motion& GetMotion() { return motion; }
 
     void Reset() override;
     // Publishes the mouse steering flag and scale, then runs each child on targets of its own
@@ -82,6 +98,7 @@ private:
     int childCount = 0;
     bool mouseSteering = false;
     float mouseSteeringScale = 0.0f;
+    Motion motion;
 };
 
 // The boarder's controller: the composite with its children in their order, each reset.

@@ -33,8 +33,6 @@ constexpr vec3 BodyPoints[CrashedPoints] = {
 
 const Surface::SurfaceParameters HardSnow = {{0, 0, 0, 0, 1, 0}};
 
-int debugClock = 0;
-
 vec3 Unit(vec3 v) {
     vec3::Normalize(v);
     return v;
@@ -124,8 +122,6 @@ float DebugSteering(int mode, int clock, float steer) {
     }
     return steer;
 }
-
-void ResetDebugClock() { debugClock = 0; }
 
 }  // namespace BoarderPhysics
 

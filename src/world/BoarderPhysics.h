@@ -55,7 +55,5 @@ const Surface::SurfaceParameters& ParametersOf(int type);
 // −0.75 for three seconds and 0.75 for three; mode 2 −0.25 up to 3000 ms, then 0.25 and −0.25 by
 // turns for two seconds each until 9000 ms; steer as it was afterwards and otherwise.
 float DebugSteering(int mode, int clock, float steer);
-// The debug clock the steering reads, shared by all boarders; the camera screen resets it.
-void ResetDebugClock();
 
 }  // namespace BoarderPhysics

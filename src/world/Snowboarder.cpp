@@ -177,7 +177,10 @@ void Snowboarder::PostUpdate(const InputSample& sample) {
     const int mode = UI::GetMode();
     if (mode == UI::ModeCountdown || mode == UI::ModePlaying)
         Regions::CheckCrossing(static_cast<MObject*>(this), previousLocation, GetLocation());
-    if (running) Config::SetFloat("Bouyancy", submersion);
+    if (running) {
+        Config::SetFloat("Bouyancy", submersion);
+        if (controller != nullptr) controller->WriteSettings();
+    }
     if (Recording::GetMode() == Recording::ModeRecording && Recording::IsSampleTick()) {
         AddRecords(sample);
     } else {
@@ -243,7 +246,7 @@ void Snowboarder::SetAllCheckpoints(const quaternion& orientation) {
 void Snowboarder::ResetToRememberedStart() {
     ResetBody(startLocation, quaternion::ToMatrix(startOrientation), ZeroVector);
     SetAllCheckpoints(startOrientation);
-    BoarderPhysics::ResetDebugClock();
+    debugClock = 0;
     SetFeetOnBoard();
 }
 

@@ -167,6 +167,7 @@ public:
 
     // What the physics reads of the settings, read once per tick.
     int debugSteer = 0;        // "DebugSteer"
+    int debugClock = 0;        // ms of the debug steering's timetable; the camera screen's reset restarts it
     bool jetsEnabled = false;  // "EnableJets"
 
 private:

@@ -1,7 +1,7 @@
 // The composite of the boarder's controllers: blending by weight (a mean of two, a single value
 // passing through, untouched targets as they were, later children starting from the blend),
 // the state blocks chained in order, the mouse steering settings read once a tick and published
-// by the update, and the boarder's controller as it stands before its children join.
+// by the update, and the boarder's controller with its seven children.
 #include "world/BoarderController.h"
 
 #include <gtest/gtest.h>
@@ -151,13 +151,10 @@ TEST(CompositeController, MouseSteeringIsReadOnceATickAndPublishedByTheUpdate) {
     Config::SetDefaults();
 }
 
-TEST(CompositeController, TheBoardersControllerHasNoChildrenUntilTheControllersJoin) {
+TEST(CompositeController, TheBoardersControllerHoldsItsSevenChildrenWithBlocksOf68Bytes) {
     const auto controller = Boarder::MakeBoarderController();
-    EXPECT_EQ(controller->GetChildCount(), 0);
-    EXPECT_EQ(controller->StateSize(), 0);
-    Targets targets;
-    UpdateOnce(*controller, targets.t);
-    for (int i = 0; i < BoarderPose::Count; ++i) EXPECT_FLOAT_EQ(targets.t[i].value, BoarderPose::Midpoint(i)) << i;
+    EXPECT_EQ(controller->GetChildCount(), 7);
+    EXPECT_EQ(controller->StateSize(), 68);
 }
 
 }  // namespace

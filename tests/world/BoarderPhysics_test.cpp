@@ -35,6 +35,7 @@ protected:
 TEST_F(BoarderPhysics, ATickIsCutIntoStepsOfAtMostFiveMillisecondsTimedBackFromItsTime) {
     Snowboarder* boarder = NewBoarder();
     PlaceAt(*boarder, {0, GroundHeight + 20, 0});
+    boarder->controller = std::make_unique<Boarder::CompositeController>();  // the recorder alone
     boarder->controller->Add(std::make_unique<SampleRecorder>(&steps));
     GameLoop::SetTimeScale(0.0f);  // the boarder's time does not scale
     const struct {
@@ -161,8 +162,9 @@ TEST_F(BoarderPhysics, AShoulderWithinReachOfTheSnowCrashesTheBoarderAndPlayOnce
 
 TEST_F(BoarderPhysics, ThePoseMovesTowardItsTargetsAtItsRateAndStaysInItsRange) {
     Snowboarder* boarder = NewBoarder();
+    boarder->controller = std::make_unique<Boarder::CompositeController>();  // the targets stay the midpoints
     PlaceAt(*boarder, {0, GroundHeight + 20, 0});
-    boarder->pose[6] = 2.0f;    // the targets are the midpoints: 0.5
+    boarder->pose[6] = 2.0f;    // 0.5
     boarder->pose[11] = -1.4f;  // toward 0.75
     boarder->Integrate(Sample(1000, 5));
     EXPECT_FLOAT_EQ(boarder->pose[6], 2.0f - 4 * 0.005f);

@@ -248,8 +248,8 @@ TEST_F(SnowboarderTest, ThePhysicsReadsItsSettingsOnceATickAndWritesTheBuoyancyA
     Snowboarder* boarder = NewBoarder();
     PlaceAt(*boarder, {0, GroundHeight + 0.6f, 0});
     std::vector<InputSample> steps;
+    boarder->controller = std::make_unique<Boarder::CompositeController>();  // the recorder alone
     boarder->controller->Add(std::make_unique<BoarderTest::SampleRecorder>(&steps));
-    ::BoarderPhysics::ResetDebugClock();
     InputSample sample = Sample(100, 20);
     sample.state.steer = 0.5f;
     boarder->PreUpdate(sample);
