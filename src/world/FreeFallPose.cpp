@@ -82,7 +82,9 @@ int FlipPoints(int flips) { return flips <= 0 ? 0 : Multiplied(flips, 200); }
 
 int HalfTurnsOf(float angle) {
     const float turns = (fabsf(angle) + Pi / 4.0f) / Pi - 0.5f;
-    return static_cast<int>(floorf(std::min(turns, 1e6f) + 0.5f));
+    // Ties round up, also where the float arithmetic lands a hair below one (315°).
+    constexpr float TieTolerance = 1e-5f;
+    return static_cast<int>(floorf(std::min(turns, 1e6f) + 0.5f + TieTolerance));
 }
 
 FreeFallPose::Grab GrabOf(float steer, float lean) {
