@@ -332,9 +332,11 @@ float PredictLanding(const vec3& location, const vec3& velocity, float height, v
         }
         Terrain::GetNormal(*landingNormal, position);
         if (clearance <= 0.0f && vec3::Dot(v, *landingNormal) < 0.0f) {
-            float steps = static_cast<float>(step);
-            if (fabsf(before - clearance) > 0.001f) steps -= 1.0f - before / (before - clearance);
-            return steps * dt;
+            // Where the clearance ran out inside the step; it may have been gone before while
+            // the flight still rose from the ground, and then the step's end is taken.
+            float inside = 1.0f;
+            if (fabsf(before - clearance) > 0.001f) inside = std::clamp(before / (before - clearance), 0.0f, 1.0f);
+            return (static_cast<float>(step) - 1.0f + inside) * dt;
         }
         before = clearance;
     }
