@@ -15,7 +15,7 @@ using TestEnvironment::TempDir;
 
 std::vector<RunsFile::Run> TwoRuns() {
     return {
-        {"Valley Trail", Difficulty::Easy, 80, {{-2850, 473}, {-2834, 471}, {2850, 1300}}},
+        {"Valley Trail", Difficulty::Easy, 80, {{-2850, 473}, {-2834, 471}, {2850, 1300}}, {{0, 12}, {300, 340}}},
         {"Brenvale Couloir", Difficulty::Expert, 50, {{-300, -1905}, {-32768, 32768}}},
     };
 }
@@ -29,6 +29,7 @@ TEST(RunsFile, WhatIsWrittenReadsBack) {
     ASSERT_TRUE(RunsFile::Read(path, &read, &reason)) << reason;
     EXPECT_EQ(read, TwoRuns());
     EXPECT_NE(dir.Read("Test.runs").find("run expert 50 Brenvale Couloir\npoint -300 -1905\n"), std::string::npos);
+    EXPECT_NE(dir.Read("Test.runs").find("point 2850 1300\nkicker 0 12\nkicker 300 340\n"), std::string::npos);
 }
 
 TEST(RunsFile, BadFilesAreRefusedNamingTheLine) {
@@ -47,6 +48,10 @@ TEST(RunsFile, BadFilesAreRefusedNamingTheLine) {
         {"run easy 80 A\npoint 1 40000\n", ":2: a bad point line"},
         {"run easy 80 A\npoint 1 x\n", ":2: a bad point line"},
         {"run easy 80 A\npoint 1 2\nlift 3 4\n", ":3: an unknown line"},
+        {"kicker 1 2\n", ":1: a kicker before the first run"},
+        {"run easy 80 A\npoint 1 2\nkicker 5 5\n", ":3: a bad kicker line"},
+        {"run easy 80 A\npoint 1 2\nkicker -1 5\n", ":3: a bad kicker line"},
+        {"run easy 80 A\npoint 1 2\nkicker 5\n", ":3: a bad kicker line"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -65,12 +70,14 @@ TEST(RunsFile, BadFilesAreRefusedNamingTheLine) {
 
 TEST(RunsFile, RunsThatWouldNotReadBackAreNotWritten) {
     std::vector<std::vector<RunsFile::Run>> cases;
-    for (int i = 0; i < 5; ++i) cases.push_back(TwoRuns());
+    for (int i = 0; i < 7; ++i) cases.push_back(TwoRuns());
     cases[0][0].name = "two\nlines";
     cases[1][0].name = std::string(60, 'n');
     cases[2][0].centre.resize(1);
     cases[3][0].width = 1001;
     cases[4][0].centre[0].x = 32769;
+    cases[5][0].kickers[1] = {340, 300};
+    cases[6][0].kickers.resize(21, {1, 2});
     cases.push_back(std::vector<RunsFile::Run>(21, TwoRuns()[0]));
     TempDir dir;
     for (const std::vector<RunsFile::Run>& runs : cases) {

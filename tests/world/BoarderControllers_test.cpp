@@ -2,7 +2,7 @@
 // and released; the skid turn following the fall line when slow and the motion when fast; the
 // legs' forces within 0..5000 whatever the state; free fall silent on the ground and far from
 // a landing; the checkpoint blocks round trip, their counters kept in 16 bits without wrapping;
-// the mouse terms of steer and lean.
+// the mouse terms of steer and lean; a boarder left on level forest or rock coming to rest.
 #include "world/BoarderControllers.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +254,30 @@ TEST(ControllerInput, MouseSteeringAddsTheMouseToSteerAndTakesItFromLean) {
         EXPECT_FLOAT_EQ(Boarder::LeanOf(sample), forced ? -0.5f - 20.0f / 5.0f : -0.5f);
     }
     Config::SetDefaults();
+}
+
+}  // namespace
+
+namespace {
+
+class AtRest : public BoarderTest::Ground {};
+
+// Standing still the balance fades (it grows with the speed), so the boarder topples first and
+// is measured lying: the body's snow contacts let it creep about 0.07 units in 5 s, where a
+// static slide would take it metres.
+TEST_F(AtRest, OnLevelForestOrRockABoarderComesToRestAndBarelyDrifts) {
+    for (uint8_t surface : {BoarderTest::Forest, uint8_t{5}}) {
+        LaySurface(surface);
+        Snowboarder* boarder = NewBoarder();
+        RideHarness::PutOnGround(*boarder, 0.0f, 0.0f, 0.0f);
+        int time = 0;
+        for (; time < 6000; time += 16) Tick(Sample(time + 16, 16));
+        const vec3 settled = boarder->GetLocation();
+        for (; time < 11000; time += 16) Tick(Sample(time + 16, 16));
+        const vec3 moved = boarder->GetLocation() - settled;
+        EXPECT_LT(hypotf(moved.x, moved.z), 0.1f) << static_cast<int>(surface);
+        Model::Clear();
+    }
 }
 
 }  // namespace

@@ -192,7 +192,16 @@ struct RunDesign {
     std::vector<Point> through;
     float wallDepth;            // a trench with rock walls beside the corridor; 0 for none
     float wallFrom, wallTo;     // along the centre line
+    std::vector<float> kickerLips;  // along the centre line: the park's jumps
 };
+
+// A park's kicker: a ramp curving up to its lip across the middle of the corridor, then a short
+// drop back to the run, which falls away below it.
+constexpr float KickerRun = 14.0f;     // of the ramp, along the line
+constexpr float KickerHeight = 3.0f;   // of the lip above the run
+constexpr float KickerDrop = 4.0f;     // from the lip back down to the run
+constexpr float KickerHalfWidth = 10.0f;
+constexpr float KickerEdge = 4.0f;     // its sides blend into the run over this width
 
 constexpr float CarveMargin = 50.0f;      // the corridor blends into the land over this width
 constexpr float WallWidth = 35.0f;
@@ -208,7 +217,8 @@ std::vector<RunDesign> Designs() {
     return {
         {"Valley Trail", Difficulty::Easy, 80, valley, 0, 0, 0},
         {"West Shoulder", Difficulty::Intermediate, 80,
-         {{-2150, -1540}, {-2100, -1100}, {-2000, -600}, {-1900, -150}, {-1800, 310}, {-1780, 720}}, 0, 0, 0},
+         {{-2150, -1540}, {-2100, -1100}, {-2000, -600}, {-1900, -150}, {-1800, 310}, {-1780, 720}}, 0, 0, 0,
+         {900, 1150, 1400}},
         {"East Bowl", Difficulty::Intermediate, 90,
          {{1800, -1670}, {1900, -1200}, {2050, -600}, {2200, 0}, {2300, 600}, {2350, 1110}, {2400, 1500}}, 0, 0, 0},
         {"Black Face", Difficulty::Advanced, 70,
@@ -364,6 +374,29 @@ void Carve(const RunDesign& design, const std::vector<Point>& line) {
     }
 }
 
+// Raises the design's kickers on its carved corridor; the spans they take along the line.
+std::vector<RunsFile::Span> ShapeKickers(const RunDesign& design, const std::vector<Point>& line) {
+    std::vector<RunsFile::Span> spans;
+    if (design.kickerLips.empty()) return spans;
+    const Nearness near = Near(line, KickerHalfWidth + GridStep);
+    for (int j = near.j0; j < near.j0 + near.rows; ++j) {
+        for (int i = near.i0; i < near.i0 + near.columns; ++i) {
+            const float side = 1.0f - Smoothstep(KickerHalfWidth - KickerEdge, KickerHalfWidth, near.Distance(i, j));
+            if (side <= 0.0f) continue;
+            for (float lip : design.kickerLips) {
+                const float s = near.Along(i, j) - lip;
+                float rise = 0.0f;
+                if (s > -KickerRun && s <= 0.0f) rise = (s + KickerRun) / KickerRun;
+                if (s > 0.0f && s < KickerDrop) rise = 1.0f - s / KickerDrop;
+                At(i, j) += KickerHeight * side * (s <= 0.0f ? rise * rise : rise);
+            }
+        }
+    }
+    for (float lip : design.kickerLips)
+        spans.push_back({static_cast<int>(lip - KickerRun) - GridStep, static_cast<int>(lip + KickerDrop) + GridStep});
+    return spans;
+}
+
 void MakeLandscape() {
     grid.assign(static_cast<size_t>(GridSide) * GridSide, 0.0f);
     for (int j = 0; j < GridSide; ++j) {
@@ -380,6 +413,7 @@ void Make() {
     for (const RunDesign& design : designs) runs.push_back({design.name, design.difficulty, design.width, CentreLine(design.through)});
     // The valley trail goes last, so the runs that cross it keep to its surface.
     for (size_t r = designs.size(); r-- > 0;) Carve(designs[r], runs[r].centre);
+    for (size_t r = 0; r < designs.size(); ++r) runs[r].kickers = ShapeKickers(designs[r], runs[r].centre);
 }
 
 void Free() {

@@ -2,7 +2,8 @@
 // Brenvale's shape: an island near the world's centre with a summit ridge running east-west, a
 // south face down to a valley that falls eastwards into a basin, lower hills beyond the valley,
 // cliff bands and a couloir's rock walls, and its runs' corridors carved in, each falling all
-// the way to its run-out and rising again after it. Everything is made from fixed numbers and a
+// the way to its run-out and rising again after it, but for the kickers of the terrain park on
+// the West Shoulder. Everything is made from fixed numbers and a
 // seeded noise, so every build gets the same mountain.
 
 #include <vector>

@@ -189,14 +189,27 @@ void LoadMountain(const std::string& dataDirectory, const std::string& mountain)
 }
 
 void UnloadMountain() {
-    Model::Clear();
-    Snowboarder::ClearPlayerTable();
-    ForgetFigures();
+    ClearRiders();
     Terrain::Clear();
     TerrainMesh::Clear();
     Surface::FreeTypes();
+}
+
+void ClearRiders() {
+    Model::Clear();
+    Snowboarder::ClearPlayerTable();
+    ForgetFigures();
+    for (int p = 0; p < UI::MaxPlayers; ++p) UI::SetModeForPlayer(UI::ModeIdle, 0, p);
     SetPlayerCount(1);
     SetCurrentPlayer(0);
+}
+
+std::vector<RunsFile::Run> ReadRuns(const std::string& dataDirectory, const std::string& mountain) {
+    std::vector<RunsFile::Run> runs;
+    std::string reason;
+    if (!RunsFile::Read(dataDirectory + "/" + mountain + "/" + mountain + ".runs", &runs, &reason))
+        throw Error("%s", reason.c_str());
+    return runs;
 }
 
 const std::vector<Bonus>& GetBonuses() { return bonuses; }

@@ -19,6 +19,7 @@
 #include "core/Geometry.h"
 #include "core/Input.h"
 #include "core/Sound.h"
+#include "tools/lib/RunsFile.h"
 
 class Snowboarder;
 class StickMan;
@@ -32,6 +33,11 @@ namespace RideHarness {
 void LoadMountain(const std::string& dataDirectory, const std::string& mountain = "Brenvale");
 // The objects, coverage, terrain and surface types freed; one player.
 void UnloadMountain();
+// The boarders and their figures freed, every player idle, one player (between rides).
+void ClearRiders();
+// The mountain's runs from the runs file beside it in dataDirectory; throws Error with the
+// reason when it does not read.
+std::vector<RunsFile::Run> ReadRuns(const std::string& dataDirectory, const std::string& mountain = "Brenvale");
 
 // A new boarder from the factory for player (0..3; the player count grows to include it) on
 // figure, or on a figure of its own without part meshes when figure is null (kept until

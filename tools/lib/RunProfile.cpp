@@ -32,6 +32,14 @@ std::vector<Sample> SampleLine(const RunsFile::Run& run, const std::function<flo
     return samples;
 }
 
+// Whether the stretch from..to along the line meets one of the run's kickers.
+bool OnAKicker(const RunsFile::Run& run, float from, float to) {
+    for (const RunsFile::Span& k : run.kickers) {
+        if (to >= static_cast<float>(k.from) && from <= static_cast<float>(k.to)) return true;
+    }
+    return false;
+}
+
 Profile Measure(const RunsFile::Run& run, const std::function<float(float x, float z)>& height) {
     const std::vector<Sample> samples = SampleLine(run, height, SampleStep);
     size_t lowest = 0;
@@ -47,10 +55,11 @@ Profile Measure(const RunsFile::Run& run, const std::function<float(float x, flo
     profile.lowestZ = samples[lowest].z;
     size_t back = 0;
     for (size_t i = 1; i <= lowest; ++i) {
-        profile.largestClimb = std::max(profile.largestClimb, samples[i].height - samples[i - 1].height);
+        if (!OnAKicker(run, samples[i - 1].along, samples[i].along))
+            profile.largestClimb = std::max(profile.largestClimb, samples[i].height - samples[i - 1].height);
         while (samples[i].along - samples[back + 1].along >= SteepStretch) ++back;
         const float stretch = samples[i].along - samples[back].along;
-        if (stretch >= SteepStretch) {
+        if (stretch >= SteepStretch && !OnAKicker(run, samples[back].along, samples[i].along)) {
             const float slope = atanf((samples[back].height - samples[i].height) / stretch) * Degrees;
             profile.steepest = std::max(profile.steepest, slope);
         }

@@ -1,7 +1,8 @@
 #pragma once
 // How a run rides on a ground: its centre line sampled every few units from the start to the end
 // of its corridor, measured for the mean slope down to its lowest point, its steepest stretch,
-// any climb on the way down and the rise of its run-out after the lowest point.
+// any climb on the way down (but on its kickers) and the rise of its run-out after the lowest
+// point.
 
 #include <functional>
 #include <vector>
@@ -31,7 +32,8 @@ struct Sample {
 // included, on the ground given by height (world units).
 std::vector<Sample> SampleLine(const RunsFile::Run& run, const std::function<float(float x, float z)>& height, float step);
 
-// Measures the run's centre line on the ground given by height (world units).
+// Measures the run's centre line on the ground given by height (world units); the climbs and
+// steep stretches of its kickers are not counted.
 Profile Measure(const RunsFile::Run& run, const std::function<float(float x, float z)>& height);
 
 }  // namespace RunProfile

@@ -24,6 +24,9 @@ const SlopeRange Slopes[DifficultyCount] = {
 
 bool InWorld(long value) { return value >= -WorldLimit && value <= WorldLimit; }
 
+// A span along a centre line that could lie in the world.
+bool IsSpan(long from, long to) { return from >= 0 && from < to && to <= 4L * WorldLimit; }
+
 // Why a run would not read back as written; empty when it would.
 std::string Problem(const Run& run) {
     if (run.name.empty() || run.name.size() > static_cast<size_t>(MaxNameLength)) return "a name of 1 to 59 characters";
@@ -34,6 +37,10 @@ std::string Problem(const Run& run) {
     if (run.centre.size() < 2 || run.centre.size() > static_cast<size_t>(MaxPoints)) return "2 to 2000 points";
     for (const Point& p : run.centre) {
         if (!InWorld(p.x) || !InWorld(p.z)) return "points inside the world";
+    }
+    if (run.kickers.size() > static_cast<size_t>(MaxKickers)) return "at most 20 kickers";
+    for (const Span& k : run.kickers) {
+        if (!IsSpan(k.from, k.to)) return "kickers from 0 up to less than to";
     }
     return "";
 }
@@ -73,6 +80,13 @@ bool ParsePoint(const char* text, Point* point) {
     return true;
 }
 
+bool ParseKicker(const char* text, Span* span) {
+    long from, to;
+    if (!ReadNumber(&text, &from) || !ReadNumber(&text, &to) || *text != '\0' || !IsSpan(from, to)) return false;
+    *span = {static_cast<int>(from), static_cast<int>(to)};
+    return true;
+}
+
 bool Fail(std::string* reason, const std::string& path, int line, const char* what) {
     if (reason != nullptr) *reason = path + ":" + std::to_string(line) + ": " + what;
     return false;
@@ -105,6 +119,7 @@ bool Write(const std::string& path, const std::vector<Run>& runs, std::string* r
     for (const Run& run : runs) {
         fprintf(file, "run %s %d %s\n", DifficultyName(run.difficulty), run.width, run.name.c_str());
         for (const Point& p : run.centre) fprintf(file, "point %d %d\n", p.x, p.z);
+        for (const Span& k : run.kickers) fprintf(file, "kicker %d %d\n", k.from, k.to);
     }
     if (writer.Commit()) return true;
     if (reason != nullptr) *reason = writer.Reason();
@@ -136,6 +151,14 @@ bool Read(const std::string& path, std::vector<Run>* runs, std::string* reason) 
             Point point;
             if (!ParsePoint(line + 6, &point)) return Fail(reason, path, number, "a bad point line");
             read.back().centre.push_back(point);
+        } else if (strncmp(line, "kicker ", 7) == 0) {
+            if (read.empty()) return Fail(reason, path, number, "a kicker before the first run");
+            if (read.back().kickers.size() == static_cast<size_t>(MaxKickers)) {
+                return Fail(reason, path, number, "more than 20 kickers");
+            }
+            Span kicker;
+            if (!ParseKicker(line + 7, &kicker)) return Fail(reason, path, number, "a bad kicker line");
+            read.back().kickers.push_back(kicker);
         } else {
             return Fail(reason, path, number, "an unknown line");
         }

@@ -7,6 +7,8 @@
 //   # comment lines and blank lines are skipped
 //   run <difficulty> <width> <name to the end of the line>
 //   point <x> <z>            (two or more per run, in order)
+//   kicker <from> <to>       (none or more per run: a jump shaped into the corridor, from and to
+//                            in whole units along the centre line from its start)
 
 #include <string>
 #include <vector>
@@ -21,10 +23,17 @@ constexpr int MaxPoints = 2000;
 constexpr int MaxNameLength = 59;       // a menu line
 constexpr int MaxWidth = 1000;
 constexpr int WorldLimit = 32768;
+constexpr int MaxKickers = 20;
 
 struct Point {
     int x, z;
     bool operator==(const Point& o) const { return x == o.x && z == o.z; }
+};
+
+// A stretch along the centre line, from < to, in whole units from its start.
+struct Span {
+    int from, to;
+    bool operator==(const Span& o) const { return from == o.from && to == o.to; }
 };
 
 struct Run {
@@ -32,8 +41,11 @@ struct Run {
     Difficulty difficulty;
     int width;
     std::vector<Point> centre;
+    // Where the corridor is shaped into jumps: its fall to the run-out is not measured there.
+    std::vector<Span> kickers;
     bool operator==(const Run& o) const {
-        return name == o.name && difficulty == o.difficulty && width == o.width && centre == o.centre;
+        return name == o.name && difficulty == o.difficulty && width == o.width && centre == o.centre &&
+               kickers == o.kickers;
     }
 };
 
@@ -49,7 +61,8 @@ SlopeRange IntendedSlopes(Difficulty difficulty);
 
 // Writes the runs to path through a temporary file; false with *reason when a write failed or a
 // run would not read back (a name empty, too long or with a line break; fewer than two or too
-// many points; a width or coordinate out of range; too many runs).
+// many points; a width or coordinate out of range; a kicker empty, beyond the world's reach or one
+// too many; too many runs).
 bool Write(const std::string& path, const std::vector<Run>& runs, std::string* reason);
 // Reads path into *runs; false with *reason (naming the file and line) for a missing file, an
 // unknown line, a point before the first run, or any limit Write keeps.

@@ -1,0 +1,180 @@
+// Boarders with their controllers ridden by the harness over Brenvale: released on the easiest
+// run it rides down no faster than the height it lost allows and comes to rest on the run-out;
+// steering turns the travel toward its side; a jump leaves the snow and lands; a park kicker on
+// the West Shoulder gives a second of air and its bonus; a ride with jumps, flips and a grab is
+// the same beside a second boarder on the same figure.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/GameLoop.h"
+#include "game/UI.h"
+#include "support/TestEnvironment.h"
+#include "terrain/Terrain.h"
+#include "tools/lib/RideHarness.h"
+#include "tools/lib/RunProfile.h"
+#include "tools/lib/RunsFile.h"
+#include "world/Model.h"
+#include "world/Snowboarder.h"
+#include "world/StickMan.h"
+
+namespace {
+
+constexpr float Degrees = 57.29578f;
+constexpr float Gravity = 9.8f;
+
+// Where a run's centre line is at a distance along it, and its heading there (degrees, 0 along
+// +x turning toward -z).
+struct OnLine {
+    float x, z, heading;
+};
+OnLine At(const RunsFile::Run& run, float along) {
+    const std::vector<RunProfile::Sample> samples = RunProfile::SampleLine(run, [](float, float) { return 0.0f; }, 1.0f);
+    size_t i = 0;
+    while (i + 2 < samples.size() && samples[i + 1].along < along) ++i;
+    const RunProfile::Sample &a = samples[i], &b = samples[i + 1];
+    return {a.x, a.z, atan2f(-(b.z - a.z), b.x - a.x) * Degrees};
+}
+
+float Speed(const Snowboarder& boarder) { return vec3::Magnitude(boarder.velocity); }
+
+float HorizontalHeading(const vec3& v) { return atan2f(-v.z, v.x); }
+
+class BrenvaleTricks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RideHarness::LoadMountain(TestEnvironment::BuildDir() + "/data");
+        runs = RideHarness::ReadRuns(TestEnvironment::BuildDir() + "/data");
+    }
+    static void TearDownTestSuite() { RideHarness::UnloadMountain(); }
+    void TearDown() override { RideHarness::ClearRiders(); }
+
+    Snowboarder* Start(const RunsFile::Run& run, float along, float speed, StickMan* figure = nullptr, int player = 0) {
+        const OnLine p = At(run, along);
+        return RideHarness::AddBoarder(player, p.x, p.z, p.heading, speed, UI::ModePlaying, figure);
+    }
+    static RideHarness::Script ScriptOf(const char* text) {
+        RideHarness::Script script;
+        std::string reason;
+        EXPECT_TRUE(RideHarness::ParseScript(text, &script, &reason)) << reason;
+        return script;
+    }
+
+    static std::vector<RunsFile::Run> runs;
+};
+std::vector<RunsFile::Run> BrenvaleTricks::runs;
+
+TEST_F(BrenvaleTricks, ReleasedOnTheEasiestRunItRidesDownNoFasterThanItsDropAllowsAndStopsOnTheRunOut) {
+    const RunsFile::Run& run = runs[0];
+    const RunProfile::Profile profile = RunProfile::Measure(run, [](float x, float z) { return Terrain::GetHeight(x, z); });
+    Snowboarder* boarder = Start(run, profile.length - 250.0f, 2.0f);
+    const float startSpeed = Speed(*boarder), startHeight = boarder->GetLocation().y;
+    const RideHarness::Script neutral;
+    RideHarness::Ride ride(neutral);
+    float fastest = 0.0f;
+    int stoppedAt = -1;
+    while (ride.GetSample().time < 60000 && stoppedAt < 0) {
+        const int time = ride.Tick().time;
+        // Slowed to a walk the balance fades with the speed and a boarder may topple; not before.
+        if (Speed(*boarder) > 2.0f) ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << RideHarness::Describe(*boarder, time);
+        const float drop = startHeight - boarder->GetLocation().y;
+        const float allowed = sqrtf(std::max(startSpeed * startSpeed + 2 * Gravity * drop, 0.0f));
+        ASSERT_LE(Speed(*boarder), allowed * 1.05f + 0.05f) << RideHarness::Describe(*boarder, time);
+        fastest = std::max(fastest, Speed(*boarder));
+        if (time > 5000 && Speed(*boarder) < 0.3f) stoppedAt = time;
+    }
+    EXPECT_GT(fastest, 8.0f) << "it rode down";
+    EXPECT_GE(stoppedAt, 0) << RideHarness::Describe(*boarder, ride.GetSample().time);
+}
+
+TEST_F(BrenvaleTricks, SteeringTurnsTheTravelTowardItsSideWithinThreeSeconds) {
+    for (float steer : {1.0f, -1.0f}) {
+        Model::Clear();
+        Snowboarder* boarder = Start(runs[0], 600.0f, 8.0f);
+        const float before = HorizontalHeading(boarder->velocity);
+        const RideHarness::Script script = ScriptOf(steer > 0 ? "0 steer=1\n" : "0 steer=-1\n");
+        RideHarness::Ride ride(script);
+        float turned = 0.0f;
+        while (ride.GetSample().time < 3000) {
+            ride.Tick();
+            turned = remainderf(HorizontalHeading(boarder->velocity) - before, 2 * 3.14159265f) * Degrees;
+            if (fabsf(turned) >= 30.0f) break;
+        }
+        // +1 toward travel × up, the screen's right: a heading turning toward -z·x... clockwise from above.
+        EXPECT_LE(turned * steer, -30.0f) << steer;
+        EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << steer;
+    }
+}
+
+TEST_F(BrenvaleTricks, AJumpHeldAndReleasedLeavesTheSnowAndLandsWithoutACrash) {
+    Snowboarder* boarder = Start(runs[0], 600.0f, 8.0f);
+    const RideHarness::Script script = ScriptOf("1000 b0=1\n1600 b0=0\n");
+    RideHarness::Ride ride(script);
+    int airborneTicks = 0, landedAt = -1;
+    while (ride.GetSample().time < 5000) {
+        const int time = ride.Tick().time;
+        const bool free = boarder->feet[0].surfaceType == -1 && boarder->feet[1].surfaceType == -1;
+        if (time > 1600 && free) ++airborneTicks;
+        if (airborneTicks > 0 && !free && landedAt < 0) landedAt = time;
+    }
+    EXPECT_GT(airborneTicks, 3) << "off the snow";
+    EXPECT_GT(landedAt, 0);
+    EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << "no crash";
+    EXPECT_FALSE(boarder->crashed);
+}
+
+TEST_F(BrenvaleTricks, AParkKickerGivesASecondOfAirAndItsBonus) {
+    const RunsFile::Run& park = runs[1];
+    ASSERT_FALSE(park.kickers.empty()) << park.name;
+    Snowboarder* boarder = Start(park, static_cast<float>(park.kickers[1].from) - 80.0f, 8.0f);
+    const RideHarness::Script neutral;
+    RideHarness::Ride ride(neutral);
+    int longest = 0, flight = 0;
+    while (ride.GetSample().time < 10000) {
+        const InputSample& sample = ride.Tick();
+        const bool free = boarder->feet[0].surfaceType == -1 && boarder->feet[1].surfaceType == -1;
+        flight = free ? flight + sample.step : 0;
+        longest = std::max(longest, flight);
+    }
+    EXPECT_GE(longest, 1000);
+    EXPECT_LE(longest, 3000);
+    EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << "landed";
+    ASSERT_FALSE(RideHarness::GetBonuses().empty());
+    EXPECT_EQ(RideHarness::GetBonuses()[0].text, "air +50");
+    EXPECT_EQ(RideHarness::GetBonuses()[0].sound, "ding1.wav");
+}
+
+TEST_F(BrenvaleTricks, ARideWithJumpsFlipsAndAGrabIsTheSameBesideASecondBoarderOnTheSameFigure) {
+    // A hop, off the kicker a jump with a toe side grab in the air, then a jump leaning into a flip.
+    const RideHarness::Script script =
+        ScriptOf("0 steer=0.15\n1500 steer=-0.15\n2000 b0=1\n2500 b0=0 steer=0\n6300 b0=1\n6900 b0=0\n"
+                 "7000 b1=1 steer=0.6\n8300 b1=0 steer=0\n9000 b0=1\n9600 b0=0 lean=-0.8\n10000 lean=0\n");
+    StickMan figure;
+    auto ride = [&](bool beside) {
+        Model::Clear();
+        Snowboarder* boarder = Start(runs[1], static_cast<float>(runs[1].kickers[1].from) - 80.0f, 8.0f, &figure);
+        if (beside) Start(runs[0], 900.0f, 9.0f, &figure, 1);
+        RideHarness::ClearBonuses();
+        std::vector<uint64_t> hashes;
+        RideHarness::Ride r(script);
+        while (r.GetSample().time < 11000) {
+            r.Tick();
+            hashes.push_back(RideHarness::StateHash(*boarder));
+        }
+        std::vector<std::string> paid;
+        for (const RideHarness::Bonus& bonus : RideHarness::GetBonuses())
+            if (bonus.player == 0) paid.push_back(bonus.text);
+        return std::make_pair(hashes, paid);
+    };
+    const auto alone = ride(false);
+    const auto together = ride(true);
+    ASSERT_EQ(alone.first.size(), together.first.size());
+    for (size_t i = 0; i < alone.first.size(); ++i) ASSERT_EQ(alone.first[i], together.first[i]) << "tick " << i;
+    EXPECT_EQ(alone.second, together.second);
+}
+
+}  // namespace
