@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/UI.h"
 #include "support/TestEnvironment.h"
 #include "terrain/Terrain.h"
+#include "tools/lib/Autopilot.h"
 #include "tools/lib/RideHarness.h"
 #include "tools/lib/RunProfile.h"
 #include "tools/lib/RunsFile.h"
@@ -175,6 +177,32 @@ TEST_F(BrenvaleTricks, ARideWithJumpsFlipsAndAGrabIsTheSameBesideASecondBoarderO
     ASSERT_EQ(alone.first.size(), together.first.size());
     for (size_t i = 0; i < alone.first.size(); ++i) ASSERT_EQ(alone.first[i], together.first[i]) << "tick " << i;
     EXPECT_EQ(alone.second, together.second);
+}
+
+TEST_F(BrenvaleTricks, TheAutopilotKeepsABoarderInsideTheCorridorFromItsStartToTheRunOut) {
+    for (size_t r : {size_t{0}, size_t{2}}) {
+        const RunsFile::Run& run = runs[r];
+        const float runOut = RunProfile::Measure(run, [](float x, float z) { return Terrain::GetHeight(x, z); }).length;
+        RideHarness::ClearRiders();
+        Snowboarder* boarder = Start(run, 0.0f, 2.0f);
+        Autopilot::Pilot pilot(run, 12.0f);
+        InputSample sample{};
+        sample.step = 16;
+        sample.stepSeconds = 0.016f;
+        float widest = 0.0f, fastest = 0.0f;
+        while (sample.time < 900000 && !(pilot.GetAlong() > runOut && Speed(*boarder) < 2.0f)) {
+            sample.time += sample.step;
+            sample.state = pilot.Steer(*boarder);
+            RideHarness::UpdateWorld(sample);
+            widest = std::max(widest, pilot.GetOffLine());
+            fastest = std::max(fastest, Speed(*boarder));
+            ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << run.name << ": " << RideHarness::Describe(*boarder, sample.time);
+            ASSERT_LT(pilot.GetOffLine(), run.width * 0.5f) << run.name << ": " << RideHarness::Describe(*boarder, sample.time);
+        }
+        printf("%s: %.0f s to the run-out, %.1f units off the line at most, %.1f units/s at most\n", run.name.c_str(),
+               sample.time / 1000.0f, widest, fastest);
+        EXPECT_GT(pilot.GetAlong(), runOut) << run.name;
+    }
 }
 
 }  // namespace
