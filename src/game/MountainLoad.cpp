@@ -35,6 +35,7 @@
 #include "terrain/Weather.h"
 #include "world/Model.h"
 #include "world/Snowboarder.h"
+#include "world/StartLocation.h"
 
 namespace Game {
 namespace {
@@ -177,6 +178,7 @@ void StartCurrentRun(Load&) { StartRun(GetCurrentRun()); }
 void LoadLocalHighScores(Load&) { LocalHighScores::Load(); }
 void RunMountainPostLoadFunctions(Load&) { RunPostLoadFunctions(); }
 void HideLoadingScreen(Load&) { ReleaseLoadingPlayer(); }
+void LoadRunTexts(Load&) { StartLocation::LoadRunTexts(); }
 void RunPostload(Load& load) { RunMountainScript(load.name, "postload.lua"); }
 void RunDefaultWeather(Load&) { Lua::DoFile("cloudy.lua"); }
 
@@ -204,7 +206,7 @@ const LoadStep LoadSteps[] = {
     ReadRegions,
     CloseMountainFile,
     RunMountainPostLoadFunctions,
-    // the run texts join here
+    LoadRunTexts,
     StartPlayersRuns,
     StartCurrentRun,
     LoadLocalHighScores,
