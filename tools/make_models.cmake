@@ -14,6 +14,9 @@ set(KESTRUNE_FIGURE_FILES
   figure/board-and-feet.qvm figure/legll.qvm figure/leglr.qvm figure/legul.qvm figure/legur.qvm
   figure/torsol.qvm figure/torsou.qvm figure/armll.qvm figure/armlr.qvm figure/armul.qvm figure/armur.qvm
   figure_jacket.psd figure_pants.psd figure_gear.psd figure_head.psd figure_board.psd)
+# The finish banner and the chair lift (tools/lib/RunMeshes.h), among the props.
+list(APPEND KESTRUNE_PROP_FILES
+  finish.qvm lift_steel.psd finish_banner.psd lift_base.qvm lift_deck.psd lift_roof.psd lift_top.qvm lift_tower.qvm)
 list(TRANSFORM KESTRUNE_PROP_FILES PREPEND ${KESTRUNE_DATADIR}/ OUTPUT_VARIABLE KESTRUNE_PROP_OUTPUTS)
 list(TRANSFORM KESTRUNE_FIGURE_FILES PREPEND ${KESTRUNE_DATADIR}/ OUTPUT_VARIABLE KESTRUNE_FIGURE_OUTPUTS)
 kestrune_generate(NAME models TOOL make_models

@@ -9,6 +9,7 @@
 // make_models must have written into the data directory first; the objects section stands the
 // trees and props on the ground and the coverage, off the runs.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "tools/lib/LightmapWarmup.h"
 #include "tools/lib/MountainWriter.h"
 #include "tools/lib/Props.h"
+#include "tools/lib/RunMeshes.h"
+#include "tools/lib/RunObjects.h"
 #include "tools/lib/RunsFile.h"
 #include "tools/lib/TerrainBuilder.h"
 #include "world/Model.h"
@@ -41,6 +44,7 @@ std::string coverage;    // the coverage section's bytes, from the ground and th
 BrenvaleObjects::Objects objects;  // on the ground and the coverage, off the runs
 std::string gateScript, weatherGateScript;  // embedded in the regions
 std::vector<Regions::Outline> regions;      // the gates along the runs
+RunObjects::Objects runObjects;     // the runs' starts and finish rows, the chair lift
 
 // Builds the mesh from Brenvale's shape and adopts its section as the ground of every later
 // placement; false with *reason when that failed.
@@ -72,22 +76,39 @@ bool MakeCoverage() {
     const std::vector<Terrain::CoverageCells> blocks = BrenvaleCoverage::Make(BrenvaleShape::Runs());
     objects = BrenvaleObjects::Place(BrenvaleShape::Runs(), blocks);
     printf("make_mountain: Brenvale: %zu trees, %zu static objects\n", objects.trees.size(), objects.statics.size());
+    runObjects = RunObjects::Place(BrenvaleShape::Runs());
+    printf("make_mountain: Brenvale: %zu starts, %zu finish lines, a lift of %zu towers\n", runObjects.starts.size(),
+           runObjects.lines.size(), runObjects.lift.towers.size());
     return MountainWriter::WriteToString([&](FILE* stream) { return Terrain::WriteCoverage(stream, blocks); }, &coverage);
 }
 
-// The visual-model table: the props, then the boarder's figure that every start names. "stk"
-// names no file: its loader reads the figure's parts.
+// The visual-model table: the props, then the boarder's figure that every start names ("stk"
+// names no file: its loader reads the figure's parts), then the banner and the lift's models.
 std::vector<std::string> VisualModels() {
     std::vector<std::string> names = Props::TableModels();
     names.push_back("boarder.stk");
+    names.insert(names.end(), RunMeshes::TableModels().begin(), RunMeshes::TableModels().end());
     return names;
+}
+
+// The 1-based entry of that model in the visual-model table.
+uint32_t VisualIndex(const std::string& name) {
+    const std::vector<std::string> names = VisualModels();
+    return static_cast<uint32_t>(std::find(names.begin(), names.end(), name) - names.begin()) + 1;
+}
+
+bool WriteRunObjects(FILE* file) {
+    const RunObjects::Visuals visuals = {VisualIndex("boarder.stk"), VisualIndex(RunMeshes::Banner),
+                                         VisualIndex(RunMeshes::LiftBase), VisualIndex(RunMeshes::LiftTop),
+                                         VisualIndex(RunMeshes::LiftTower)};
+    return RunObjects::Write(file, runObjects, visuals);
 }
 
 bool WriteBrenvale(FILE* file) {
     if (fwrite(topography.data(), 1, topography.size(), file) != topography.size()) return false;
     if (fwrite(coverage.data(), 1, coverage.size(), file) != coverage.size()) return false;
     if (!Model::WriteGModels(file, VisualModels()) || !BrenvaleObjects::WriteSolids(file) ||
-        !BrenvaleObjects::WriteObjects(file, objects))
+        !BrenvaleObjects::WriteObjects(file, objects, RunObjects::RecordCount(runObjects)) || !WriteRunObjects(file))
         return false;
     return Regions::Write(file, regions);
 }

@@ -16,6 +16,7 @@
 #include "game/Game.h"
 #include "game/MountainLoad.h"
 #include "support/FixtureMountain.h"
+#include "support/RunObjectLoaders.h"
 #include "world/ImageModel.h"
 #include "world/MeshModel.h"
 #include "world/Model.h"
@@ -133,6 +134,8 @@ void EmptyWorldWindow::AddBrenvaleLoaders() {
     Model::AddSModelLoader(SCylinder::TypeByte, SCylinder::Load);
     Model::AddObjectLoader(ObjectType::Tree, Tree::Load);
     Model::AddObjectLoader(ObjectType::OrientedStatic, OrientedStatic::Load);
+    RunObjectLoaders::AddObjectLoaders();
+    RunObjectLoaders::AddLiftFunctions();
     Game::RegisterInitFunction(TreeGrid::Reset);
     Game::RegisterPostLoadFunction(TreeGrid::BuildClumps);
     Game::RegisterClearFunction(TreeGrid::Clear);

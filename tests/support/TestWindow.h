@@ -109,9 +109,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The loaders Brenvale's model tables (props and the boarder's figure) and objects need, with
-    // the trees' per-mountain functions; they register themselves at start-up, which this loop
-    // forgot.
+    // The loaders Brenvale's model tables (props, the boarder's figure, the banner and the lift)
+    // and objects need, with the trees' and the lifts' per-mountain functions; they register
+    // themselves at start-up, which this loop forgot.
     static void AddBrenvaleLoaders();
 };
 

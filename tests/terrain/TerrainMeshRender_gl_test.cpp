@@ -40,6 +40,7 @@
 #include "tools/lib/RunsFile.h"
 #include "tools/lib/TerrainBuilder.h"
 #include "world/Model.h"
+#include "world/Snowboarder.h"
 
 namespace {
 
@@ -372,6 +373,7 @@ TEST_F(BrenvaleTerrain, ShowCacheUsageShowsTheTableAtTheBottomLeftOfTheFrame) {
 
 TEST_F(BrenvaleTerrain, NoViewpointAtAnyDetailSeesAHole) {
     Model::Clear();  // objects stand against the sky with gaps; only the ground is checked
+    Snowboarder::ClearPlayerTable();  // the boarders went with the objects
     ClearToMagenta();
     for (const Detail& d : Details) {
         SetDetail(d);

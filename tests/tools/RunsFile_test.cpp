@@ -15,7 +15,8 @@ using TestEnvironment::TempDir;
 
 std::vector<RunsFile::Run> TwoRuns() {
     return {
-        {"Valley Trail", Difficulty::Easy, 80, {{-2850, 473}, {-2834, 471}, {2850, 1300}}, {{0, 12}, {300, 340}}},
+        {"Valley Trail", Difficulty::Easy, 80, {{-2850, 473}, {-2834, 471}, {2850, 1300}}, {{0, 12}, {300, 340}}, 95,
+         "Down the valley"},
         {"Brenvale Couloir", Difficulty::Expert, 50, {{-300, -1905}, {-32768, 32768}}},
     };
 }
@@ -30,6 +31,7 @@ TEST(RunsFile, WhatIsWrittenReadsBack) {
     EXPECT_EQ(read, TwoRuns());
     EXPECT_NE(dir.Read("Test.runs").find("run expert 50 Brenvale Couloir\npoint -300 -1905\n"), std::string::npos);
     EXPECT_NE(dir.Read("Test.runs").find("point 2850 1300\nkicker 0 12\nkicker 300 340\n"), std::string::npos);
+    EXPECT_NE(dir.Read("Test.runs").find("kicker 300 340\npar 95\nabout Down the valley\nrun "), std::string::npos);
 }
 
 TEST(RunsFile, BadFilesAreRefusedNamingTheLine) {
@@ -52,6 +54,12 @@ TEST(RunsFile, BadFilesAreRefusedNamingTheLine) {
         {"run easy 80 A\npoint 1 2\nkicker 5 5\n", ":3: a bad kicker line"},
         {"run easy 80 A\npoint 1 2\nkicker -1 5\n", ":3: a bad kicker line"},
         {"run easy 80 A\npoint 1 2\nkicker 5\n", ":3: a bad kicker line"},
+        {"par 90\n", ":1: a bad par line"},
+        {"run easy 80 A\npar 0\n", ":2: a bad par line"},
+        {"run easy 80 A\npar 3601\n", ":2: a bad par line"},
+        {"run easy 80 A\npar 9x\n", ":2: a bad par line"},
+        {"about a run\n", ":1: a bad about line"},
+        {"run easy 80 A\nabout \n", ":2: a bad about line"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -70,7 +78,7 @@ TEST(RunsFile, BadFilesAreRefusedNamingTheLine) {
 
 TEST(RunsFile, RunsThatWouldNotReadBackAreNotWritten) {
     std::vector<std::vector<RunsFile::Run>> cases;
-    for (int i = 0; i < 7; ++i) cases.push_back(TwoRuns());
+    for (int i = 0; i < 10; ++i) cases.push_back(TwoRuns());
     cases[0][0].name = "two\nlines";
     cases[1][0].name = std::string(60, 'n');
     cases[2][0].centre.resize(1);
@@ -78,6 +86,9 @@ TEST(RunsFile, RunsThatWouldNotReadBackAreNotWritten) {
     cases[4][0].centre[0].x = 32769;
     cases[5][0].kickers[1] = {340, 300};
     cases[6][0].kickers.resize(21, {1, 2});
+    cases[7][0].par = 3601;
+    cases[8][0].description = std::string(201, 'd');
+    cases[9][0].description = "two\nlines";
     cases.push_back(std::vector<RunsFile::Run>(21, TwoRuns()[0]));
     TempDir dir;
     for (const std::vector<RunsFile::Run>& runs : cases) {

@@ -20,6 +20,7 @@
 #include "world/MeshModel.h"
 #include "world/Model.h"
 #include "world/SnowScene.h"
+#include "world/Snowboarder.h"
 #include "world/StickMan.h"
 
 namespace {
@@ -52,7 +53,8 @@ TEST_F(BrenvaleFigure, TheLoadBuildsTheFigureFromItsElevenMeshes) {
     ASSERT_NE(figure, nullptr) << "Brenvale's table names no figure";
     EXPECT_EQ(figures, 1);
     EXPECT_EQ(figure->radius, 2.0f);
-    EXPECT_EQ(figure->pose[4], 0.9f) << "in the initial pose";
+    ASSERT_NE(Snowboarder::GetPlayerBoarder(0), nullptr) << "made by the first start";
+    EXPECT_EQ(figure->pose[4], Snowboarder::GetPlayerBoarder(0)->pose[4]) << "in the pose of the boarder on it";
     for (int part = 0; part < StickMan::PartCount; ++part) {
         const MeshModel* mesh = dynamic_cast<const MeshModel*>(figure->parts[part].get());
         ASSERT_NE(mesh, nullptr) << StickMan::PartFiles[part];

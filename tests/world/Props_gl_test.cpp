@@ -16,6 +16,7 @@
 #include "support/MountainView.h"
 #include "support/TestEnvironment.h"
 #include "tools/lib/Props.h"
+#include "tools/lib/RunMeshes.h"
 #include "world/ImageModel.h"
 #include "world/MeshModel.h"
 #include "world/Model.h"
@@ -46,9 +47,12 @@ TEST_F(BrenvaleProps, TheLoadBuildsEveryModelOfTheTable) {
                                                : dynamic_cast<StaticLOD*>(model) != nullptr;
         EXPECT_TRUE(kind) << names[i] << " is not the model its extension names";
     }
-    // The boarder's figure follows the props.
+    // The boarder's figure follows the props, and the banner and the lift's meshes the figure.
     EXPECT_NE(dynamic_cast<StickMan*>(Model::GetGModel(static_cast<int>(names.size() + 1))), nullptr);
-    EXPECT_EQ(Model::GetGModel(static_cast<int>(names.size() + 2)), nullptr);
+    const std::vector<std::string>& runMeshes = RunMeshes::TableModels();
+    for (size_t i = 0; i < runMeshes.size(); ++i)
+        EXPECT_NE(dynamic_cast<MeshModel*>(Model::GetGModel(static_cast<int>(names.size() + 2 + i))), nullptr) << runMeshes[i];
+    EXPECT_EQ(Model::GetGModel(static_cast<int>(names.size() + 2 + runMeshes.size())), nullptr);
 }
 
 class PropsOnScreen : public SnowScene {

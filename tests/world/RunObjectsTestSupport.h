@@ -12,6 +12,7 @@
 
 #include "game/Game.h"
 #include "game/UI.h"
+#include "support/RunObjectLoaders.h"
 #include "world/BoarderTestSupport.h"
 #include "world/FinishLine.h"
 #include "world/Lift.h"
@@ -41,12 +42,7 @@ protected:
         BoarderTest::Ground::SetUp();
         Model::Open();
         Model::AddSModelLoader(SBox::TypeByte, SBox::Load);
-        Model::AddObjectLoader(ObjectType::StartLocation, StartLocation::Load);
-        Model::AddObjectLoader(ObjectType::Boarder, StartLocation::LoadBoarder);
-        Model::AddObjectLoader(ObjectType::FinishLine, FinishLine::Load);
-        Model::AddObjectLoader(ObjectType::LiftBase, LiftBase::Load);
-        Model::AddObjectLoader(ObjectType::LiftSupport, LiftSupport::Load);
-        Model::AddObjectLoader(ObjectType::LiftTop, LiftTop::Load);
+        RunObjectLoaders::AddObjectLoaders();
         UI::ClearModeHandlers();
         for (int mode : {UI::ModePlaying, UI::ModeShowFinish}) {
             modes.push_back(std::make_unique<NotingMode>(mode, &entries));

@@ -317,8 +317,9 @@ bool WriteSolids(FILE* file) {
            SBox::Write(file, {5.2f, 2.6f, 3.4f}) && SBox::Write(file, {3.0f, 8.4f, 2.6f}) && SBox::Write(file, {5.8f, 9.0f, 4.6f});
 }
 
-bool WriteObjects(FILE* file, const Objects& objects) {
-    if (!Model::WriteObjectCount(file, static_cast<uint32_t>(objects.trees.size() + objects.statics.size()))) return false;
+bool WriteObjects(FILE* file, const Objects& objects, uint32_t moreRecords) {
+    const uint32_t count = static_cast<uint32_t>(objects.trees.size() + objects.statics.size()) + moreRecords;
+    if (!Model::WriteObjectCount(file, count)) return false;
     for (const Record& tree : objects.trees)
         if (!Tree::Write(file, tree.location, tree.visual, tree.solid)) return false;
     for (const Record& object : objects.statics)

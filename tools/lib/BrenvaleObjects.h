@@ -47,7 +47,8 @@ float BeyondCorridors(const std::vector<RunsFile::Run>& runs, float x, float z);
 
 // The solid-model table; false when a write failed.
 bool WriteSolids(FILE* file);
-// The objects section: the trees, then the statics; false when a write failed.
-bool WriteObjects(FILE* file, const Objects& objects);
+// The objects section's count (with more records that the caller writes after these), the trees,
+// then the statics; false when a write failed.
+bool WriteObjects(FILE* file, const Objects& objects, uint32_t moreRecords = 0);
 
 }  // namespace BrenvaleObjects

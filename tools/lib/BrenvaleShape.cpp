@@ -193,6 +193,10 @@ struct RunDesign {
     float wallDepth;            // a trench with rock walls beside the corridor; 0 for none
     float wallFrom, wallTo;     // along the centre line
     std::vector<float> kickerLips;  // along the centre line: the park's jumps
+    // What its start tells the player: par seconds (about 10 % above a ride at the mean speed
+    // expected of its difficulty) and a description.
+    int par;
+    const char* description;
 };
 
 // A park's kicker: a ramp curving up to its lip across the middle of the corridor, then a short
@@ -215,16 +219,19 @@ std::vector<RunDesign> Designs() {
     std::vector<Point> valley;
     for (int x = valleyStart; x <= valleyEnd; x += 150) valley.push_back({x, static_cast<int>(Curve(ValleyZ, x))});
     return {
-        {"Valley Trail", Difficulty::Easy, 80, valley, 0, 0, 0},
+        {"Valley Trail", Difficulty::Easy, 80, valley, 0, 0, 0, {}, 472, "A long easy cruise along the valley floor"},
         {"West Shoulder", Difficulty::Intermediate, 80,
          {{-2150, -1540}, {-2100, -1100}, {-2000, -600}, {-1900, -150}, {-1800, 310}, {-1780, 720}}, 0, 0, 0,
-         {900, 1150, 1400}},
+         {900, 1150, 1400}, 140, "Wide turns down the western shoulder"},
         {"East Bowl", Difficulty::Intermediate, 90,
-         {{1800, -1670}, {1900, -1200}, {2050, -600}, {2200, 0}, {2300, 600}, {2350, 1110}, {2400, 1500}}, 0, 0, 0},
+         {{1800, -1670}, {1900, -1200}, {2050, -600}, {2200, 0}, {2300, 600}, {2350, 1110}, {2400, 1500}}, 0, 0, 0, {}, 198,
+         "Open snow through the eastern bowl"},
         {"Black Face", Difficulty::Advanced, 70,
-         {{700, -1840}, {720, -1400}, {760, -900}, {800, -300}, {830, 330}, {840, 760}}, 0, 0, 0},
+         {{700, -1840}, {720, -1400}, {760, -900}, {800, -300}, {830, 330}, {840, 760}}, 0, 0, 0, {}, 130,
+         "Straight down the steep face beside the chair lift"},
         {"Brenvale Couloir", Difficulty::Expert, 50,
-         {{-300, -1905}, {-295, -1600}, {-285, -1200}, {-290, -700}, {-300, -250}, {-300, 60}, {-300, 480}}, 45, 150, 1300},
+         {{-300, -1905}, {-295, -1600}, {-285, -1200}, {-290, -700}, {-300, -250}, {-300, 60}, {-300, 480}}, 45, 150, 1300, {}, 119,
+         "A narrow gully between rock walls"},
     };
 }
 
@@ -410,7 +417,10 @@ void Make() {
     MakeLandscape();
     const std::vector<RunDesign> designs = Designs();
     runs.clear();
-    for (const RunDesign& design : designs) runs.push_back({design.name, design.difficulty, design.width, CentreLine(design.through)});
+    for (const RunDesign& design : designs) {
+        runs.push_back({design.name, design.difficulty, design.width, CentreLine(design.through), {}, design.par,
+                        design.description});
+    }
     // The valley trail goes last, so the runs that cross it keep to its surface.
     for (size_t r = designs.size(); r-- > 0;) Carve(designs[r], runs[r].centre);
     for (size_t r = 0; r < designs.size(); ++r) runs[r].kickers = ShapeKickers(designs[r], runs[r].centre);

@@ -42,6 +42,11 @@ std::string Problem(const Run& run) {
     for (const Span& k : run.kickers) {
         if (!IsSpan(k.from, k.to)) return "kickers from 0 up to less than to";
     }
+    if (run.par < 0 || run.par > MaxPar) return "a par of 0 to 3600 seconds";
+    if (run.description.size() > static_cast<size_t>(MaxDescriptionLength) ||
+        run.description.find_first_of("\r\n") != std::string::npos ||
+        (!run.description.empty() && (run.description.front() == ' ' || run.description.back() == ' ')))
+        return "a description of at most 200 characters without line breaks or blanks at its ends";
     return "";
 }
 
@@ -120,6 +125,8 @@ bool Write(const std::string& path, const std::vector<Run>& runs, std::string* r
         fprintf(file, "run %s %d %s\n", DifficultyName(run.difficulty), run.width, run.name.c_str());
         for (const Point& p : run.centre) fprintf(file, "point %d %d\n", p.x, p.z);
         for (const Span& k : run.kickers) fprintf(file, "kicker %d %d\n", k.from, k.to);
+        if (run.par > 0) fprintf(file, "par %d\n", run.par);
+        if (!run.description.empty()) fprintf(file, "about %s\n", run.description.c_str());
     }
     if (writer.Commit()) return true;
     if (reason != nullptr) *reason = writer.Reason();
@@ -159,6 +166,18 @@ bool Read(const std::string& path, std::vector<Run>* runs, std::string* reason) 
             Span kicker;
             if (!ParseKicker(line + 7, &kicker)) return Fail(reason, path, number, "a bad kicker line");
             read.back().kickers.push_back(kicker);
+        } else if (strncmp(line, "par ", 4) == 0) {
+            const char* text = line + 4;
+            long par;
+            if (read.empty() || !ReadNumber(&text, &par) || *text != '\0' || par < 1 || par > MaxPar)
+                return Fail(reason, path, number, "a bad par line");
+            read.back().par = static_cast<int>(par);
+        } else if (strncmp(line, "about ", 6) == 0) {
+            const std::string about = line + 6;
+            if (read.empty() || about.empty() || about.size() > static_cast<size_t>(MaxDescriptionLength) ||
+                about.front() == ' ' || about.back() == ' ')
+                return Fail(reason, path, number, "a bad about line");
+            read.back().description = about;
         } else {
             return Fail(reason, path, number, "an unknown line");
         }

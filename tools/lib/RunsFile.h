@@ -9,6 +9,8 @@
 //   point <x> <z>            (two or more per run, in order)
 //   kicker <from> <to>       (none or more per run: a jump shaped into the corridor, from and to
 //                            in whole units along the centre line from its start)
+//   par <seconds>            (optional: the par time of the run's start)
+//   about <text to the end of the line>   (optional: the run's description)
 
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ constexpr int MaxNameLength = 59;       // a menu line
 constexpr int MaxWidth = 1000;
 constexpr int WorldLimit = 32768;
 constexpr int MaxKickers = 20;
+constexpr int MaxPar = 3600;                // seconds
+constexpr int MaxDescriptionLength = 200;  // fits a line of the file
 
 struct Point {
     int x, z;
@@ -43,9 +47,11 @@ struct Run {
     std::vector<Point> centre;
     // Where the corridor is shaped into jumps: its fall to the run-out is not measured there.
     std::vector<Span> kickers;
+    int par = 0;              // seconds; 0 for none
+    std::string description;  // may be empty
     bool operator==(const Run& o) const {
         return name == o.name && difficulty == o.difficulty && width == o.width && centre == o.centre &&
-               kickers == o.kickers;
+               kickers == o.kickers && par == o.par && description == o.description;
     }
 };
 
@@ -61,8 +67,8 @@ SlopeRange IntendedSlopes(Difficulty difficulty);
 
 // Writes the runs to path through a temporary file; false with *reason when a write failed or a
 // run would not read back (a name empty, too long or with a line break; fewer than two or too
-// many points; a width or coordinate out of range; a kicker empty, beyond the world's reach or one
-// too many; too many runs).
+// many points; a width, coordinate or par out of range; a kicker empty, beyond the world's reach or
+// one too many; a description too long or with a line break; too many runs).
 bool Write(const std::string& path, const std::vector<Run>& runs, std::string* reason);
 // Reads path into *runs; false with *reason (naming the file and line) for a missing file, an
 // unknown line, a point before the first run, or any limit Write keeps.
