@@ -35,6 +35,7 @@
 #include "terrain/Weather.h"
 #include "world/Model.h"
 #include "world/Object.h"
+#include "world/BoarderShadow.h"
 #include "world/Particle.h"
 
 namespace GameLoop {
@@ -79,7 +80,9 @@ const std::initializer_list<ViewStep> NearPassSteps = {
     [](View& view, int) { Model::RenderObjects(view); },
 };
 const std::initializer_list<ViewStep> SceneEffectSteps = {
-    // the boarder shadows join here
+    [](View& view, int) {
+        if (Config::GetBool("BoarderShadow")) BoarderShadow::Render(view);
+    },
     [](View& view, int) { Particle::Render(view); },
     [](View& view, int viewport) { Weather::RenderSnow(view, viewport == 0); },
 };

@@ -1,6 +1,6 @@
 // The real program starts on the generated demo mountain and draws its ground in the first frame:
-// every section and the files they name are read, and a start without the lightmap cache writes it
-// for the next start to read.
+// every section and the files they name are read (every object record loaded), and a start without
+// the lightmap cache writes it for the next start to read.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "support/GameRunner.h"
 #include "support/TestEnvironment.h"
 #include "tools/lib/Props.h"
+#include "tools/lib/RunMeshes.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ TEST(MountainLoadEndToEnd, EverySectionIsReadWithTheFilesItNames) {
     const std::string filesUsed = "\n" + game.ReadFile("data/files-used.txt");
     for (const std::string& model : Props::TableModels())
         EXPECT_NE(filesUsed.find("\n" + model + "\n"), std::string::npos) << model << " of the models section";
+    for (const std::string& model : RunMeshes::TableModels())
+        EXPECT_NE(filesUsed.find("\n" + model + "\n"), std::string::npos) << model << " of the runs and the lift";
     for (const char* image : {"shadetable.psd", "skydome.psd", "snowflake.psd", "cloud0.psd"})
         EXPECT_NE(filesUsed.find(std::string("\n") + image + "\n"), std::string::npos) << image << ":\n" << filesUsed;
 }
