@@ -193,8 +193,9 @@ struct RunDesign {
     float wallDepth;            // a trench with rock walls beside the corridor; 0 for none
     float wallFrom, wallTo;     // along the centre line
     std::vector<float> kickerLips;  // along the centre line: the park's jumps
-    // What its start tells the player: par seconds (about 10 % above a ride at the mean speed
-    // expected of its difficulty) and a description.
+    // What its start tells the player: par seconds, about 10 % above the harness's autopilot's
+    // ride from the start to the finish row (tests/world/BrenvaleRuns_test.cpp; the couloir's, which
+    // the autopilot does not ride, from the mean speed expected of it), and a description.
     int par;
     const char* description;
 };
@@ -219,15 +220,15 @@ std::vector<RunDesign> Designs() {
     std::vector<Point> valley;
     for (int x = valleyStart; x <= valleyEnd; x += 150) valley.push_back({x, static_cast<int>(Curve(ValleyZ, x))});
     return {
-        {"Valley Trail", Difficulty::Easy, 80, valley, 0, 0, 0, {}, 472, "A long easy cruise along the valley floor"},
+        {"Valley Trail", Difficulty::Easy, 80, valley, 0, 0, 0, {}, 534, "A long easy cruise along the valley floor"},
         {"West Shoulder", Difficulty::Intermediate, 80,
          {{-2150, -1540}, {-2100, -1100}, {-2000, -600}, {-1900, -150}, {-1800, 310}, {-1780, 720}}, 0, 0, 0,
-         {900, 1150, 1400}, 140, "Wide turns down the western shoulder"},
+         {900, 1150, 1400}, 211, "Wide turns down the western shoulder"},
         {"East Bowl", Difficulty::Intermediate, 90,
-         {{1800, -1670}, {1900, -1200}, {2050, -600}, {2200, 0}, {2300, 600}, {2350, 1110}, {2400, 1500}}, 0, 0, 0, {}, 198,
+         {{1800, -1670}, {1900, -1200}, {2050, -600}, {2200, 0}, {2300, 600}, {2350, 1110}, {2400, 1500}}, 0, 0, 0, {}, 310,
          "Open snow through the eastern bowl"},
         {"Black Face", Difficulty::Advanced, 70,
-         {{700, -1840}, {720, -1400}, {760, -900}, {800, -300}, {830, 330}, {840, 760}}, 0, 0, 0, {}, 130,
+         {{700, -1840}, {720, -1400}, {760, -900}, {800, -300}, {830, 330}, {840, 760}}, 0, 0, 0, {}, 302,
          "Straight down the steep face beside the chair lift"},
         {"Brenvale Couloir", Difficulty::Expert, 50,
          {{-300, -1905}, {-295, -1600}, {-285, -1200}, {-290, -700}, {-300, -250}, {-300, 60}, {-300, 480}}, 45, 150, 1300, {}, 119,

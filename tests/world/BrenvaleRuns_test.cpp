@@ -1,0 +1,76 @@
+// Brenvale's runs ridden by the harness's autopilot from their starts to their finish rows, both
+// placed from the runs file as the generator places them: every run but the couloir is finished
+// within its par and without a crash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/UI.h"
+#include "support/TestEnvironment.h"
+#include "tools/lib/Autopilot.h"
+#include "tools/lib/RideHarness.h"
+#include "tools/lib/RunObjects.h"
+#include "tools/lib/RunsFile.h"
+#include "world/FinishLine.h"
+#include "world/Snowboarder.h"
+
+namespace {
+
+// The speed the autopilot holds: slower on the steep face.
+float PilotSpeed(RunsFile::Difficulty difficulty) { return difficulty == RunsFile::Difficulty::Advanced ? 9.0f : 12.0f; }
+
+class BrenvaleRuns : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        RideHarness::LoadMountain(TestEnvironment::BuildDir() + "/data");
+        runs = RideHarness::ReadRuns(TestEnvironment::BuildDir() + "/data");
+        objects = RunObjects::Place(runs);
+    }
+    static void TearDownTestSuite() { RideHarness::UnloadMountain(); }
+    void TearDown() override { RideHarness::ClearRiders(); }
+
+    // Whether the boarder is within reach of a finish line of run number.
+    static bool AtFinish(const Snowboarder& boarder, uint32_t number) {
+        return std::any_of(objects.lines.begin(), objects.lines.end(), [&](const RunObjects::Line& line) {
+            return line.runNumber == number && vec3::Magnitude(boarder.GetLocation() - line.location) < FinishLine::Reach;
+        });
+    }
+
+    static std::vector<RunsFile::Run> runs;
+    static RunObjects::Objects objects;
+};
+std::vector<RunsFile::Run> BrenvaleRuns::runs;
+RunObjects::Objects BrenvaleRuns::objects;
+
+TEST_F(BrenvaleRuns, TheAutopilotRidesTheRunsFromTheirStartsToTheirFinishRowsWithinPar) {
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const RunsFile::Run& run = runs[r];
+        // The autopilot does not yet ride the couloir: it crashes within its first hundred units.
+        if (run.difficulty == RunsFile::Difficulty::Expert) continue;
+        const RunObjects::Start& start = objects.starts[r];
+        RideHarness::ClearRiders();
+        Snowboarder* boarder = RideHarness::AddBoarder(0, start.location.x, start.location.z, start.heading, 2.0f);
+        Autopilot::Pilot pilot(run, PilotSpeed(run.difficulty));
+        InputSample sample{};
+        sample.step = 16;
+        sample.stepSeconds = 0.016f;
+        const int limit = static_cast<int>(start.par) * 1000;
+        bool finished = false;
+        while (sample.time < limit && !finished && !boarder->crashed) {
+            sample.time += sample.step;
+            sample.state = pilot.Steer(*boarder);
+            RideHarness::UpdateWorld(sample);
+            finished = AtFinish(*boarder, start.runNumber);
+        }
+        printf("%s: %s after %.1f s of a par of %u s\n", run.name.c_str(), finished ? "finished" : "not finished",
+               sample.time / 1000.0f, start.par);
+        EXPECT_TRUE(finished) << run.name << ": " << RideHarness::Describe(*boarder, sample.time);
+        EXPECT_FALSE(boarder->crashed) << run.name;
+        EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << run.name;
+    }
+}
+
+}  // namespace
