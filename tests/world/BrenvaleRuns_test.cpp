@@ -1,6 +1,7 @@
 // Brenvale's runs ridden by the harness's autopilot from their starts to their finish rows, both
 // placed from the runs file as the generator places them: every run but the couloir is finished
-// within its par and without a crash.
+// within its par and without a crash. Its chair lift, placed the same way, carries a boarder from
+// its base to its top, from where it rides off down the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/Utility.h"
 #include "game/UI.h"
+#include "support/RunObjectLoaders.h"
 #include "support/TestEnvironment.h"
 #include "tools/lib/Autopilot.h"
 #include "tools/lib/RideHarness.h"
 #include "tools/lib/RunObjects.h"
 #include "tools/lib/RunsFile.h"
 #include "world/FinishLine.h"
+#include "world/Lift.h"
+#include "world/LiftRide.h"
+#include "world/Model.h"
 #include "world/Snowboarder.h"
 
 namespace {
@@ -71,6 +77,52 @@ TEST_F(BrenvaleRuns, TheAutopilotRidesTheRunsFromTheirStartsToTheirFinishRowsWit
         EXPECT_FALSE(boarder->crashed) << run.name;
         EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << run.name;
     }
+}
+
+TEST_F(BrenvaleRuns, TheLiftCarriesABoarderFromItsBaseToItsTopWhereItRidesOffDownTheRun) {
+    RunObjects::Objects lift;
+    lift.lift = objects.lift;
+    Utility::FilePtr file(tmpfile());
+    ASSERT_TRUE(Model::WriteObjectCount(file.get(), RunObjects::RecordCount(lift)) && RunObjects::Write(file.get(), lift, {}));
+    rewind(file.get());
+    Model::Open();
+    RunObjectLoaders::AddObjectLoaders();
+    UI::ClearModeHandlers();
+    LiftRide::Register();
+    LiftTable::Reset();
+    Model::Load(file.get(), "lift.qvt");
+    LiftTable::BuildChains();
+    UI::MountainLoaded();
+
+    const RunObjects::Station& base = objects.lift.base;
+    Snowboarder* boarder = RideHarness::AddBoarder(0, base.location.x + 5.0f, base.location.z, 0.0f);
+    InputSample sample{};
+    sample.step = 16;
+    sample.stepSeconds = 0.016f;
+    sample.state.lean = 1.0f;  // the chair at its fastest
+    do {
+        sample.time += sample.step;
+        RideHarness::UpdateWorld(sample);
+    } while (UI::GetModeForPlayer(0) != UI::ModeRideLift && sample.time < 1000);
+    ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModeRideLift);
+    while (UI::GetModeForPlayer(0) == UI::ModeRideLift && sample.time < 120000) {
+        sample.time += sample.step;
+        RideHarness::UpdateWorld(sample);
+    }
+    ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << "at the top after " << sample.time / 1000.0f << " s";
+    printf("up the lift in %.1f s\n", sample.time / 1000.0f);
+    boarder->Suspend(true);  // as playing on releases it
+    const vec3 top = objects.lift.top.location;
+    sample.state = InputState{};
+    for (const int end = sample.time + 4000; sample.time < end;) {
+        sample.time += sample.step;
+        RideHarness::UpdateWorld(sample);
+    }
+    EXPECT_FALSE(boarder->crashed) << RideHarness::Describe(*boarder, sample.time);
+    EXPECT_LT(boarder->GetLocation().y, top.y - 3.0f) << "down the run";
+    UI::MountainCleared();
+    LiftTable::Clear();
+    UI::ClearModeHandlers();
 }
 
 }  // namespace

@@ -212,8 +212,7 @@ TEST_F(LiftTest, ABoarderCarriedToTheTopRidesOffWithoutACrash) {
     ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << "at the cable's end";
     EXPECT_NEAR(time, 20 + 1000 * LiftTable::Get(0).cableLength / 60.0f, 40);
     boarder->Suspend(true);
-    // Without the muscles of the controllers a boarder with no input topples within a second.
-    for (int end = time + 500; time < end;) TickAt(time += 20);
+    for (int end = time + 3000; time < end;) TickAt(time += 20);
     EXPECT_FALSE(boarder->crashed);
     EXPECT_TRUE(RideHarness::IsFinite(*boarder));
     EXPECT_GT(boarder->GetLocation().x, top.x + 1.0f) << "riding off along the base's heading";
