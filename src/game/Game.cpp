@@ -92,21 +92,6 @@ bool IsRidingMode(int mode) {
            mode == UI::ModeShowFinish;
 }
 
-// The player camera on the boarder, as "PlayerCameraMode" has it: 0 chasing, 1 from its eyes.
-void AimPlayerCamera() {
-    UserCamera::SetShot(0);
-    UserCamera::SetTarget(boarder);
-    UserCamera::SetMode(1);
-    int mode = GetPlayerCameraMode();
-    if (mode == 1) {
-        UserCamera::SetViewMode(2);
-        UserCamera::SetParameters(vec3{0.0f, 0.7f, 0.0f}, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f);
-    } else if (mode == 0) {
-        UserCamera::SetViewMode(0);
-        UserCamera::SetParameters(ZeroVector, -4.0f, 0.0f, 0.0f, 1.8f, 0.0f);
-    }
-}
-
 void RecordGameState() {
     if (Recording::GetMode() != Recording::ModeRecording || !Recording::IsSampleTick()) return;
     uint8_t* record = Recording::AddRecord(GameStateRecordBytes, GameStateRecordKind);
@@ -287,6 +272,21 @@ void SetPlayerCameraMode(int mode) {
 }
 
 int GetPlayerCameraMode() { return Config::GetInt("PlayerCameraMode"); }
+
+// 0 chasing, 1 from the boarder's eyes; another stored value leaves the view as it was.
+void AimPlayerCamera() {
+    UserCamera::SetShot(0);
+    UserCamera::SetTarget(boarder);
+    UserCamera::SetMode(1);
+    int mode = GetPlayerCameraMode();
+    if (mode == 1) {
+        UserCamera::SetViewMode(2);
+        UserCamera::SetParameters(vec3{0.0f, 0.7f, 0.0f}, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f);
+    } else if (mode == 0) {
+        UserCamera::SetViewMode(0);
+        UserCamera::SetParameters(ZeroVector, -4.0f, 0.0f, 0.0f, 1.8f, 0.0f);
+    }
+}
 
 void WriteGameState(uint8_t* record, const GameState& state) {
     Utility::PutU16LE(record, 0, static_cast<uint16_t>(state.runTime / 10));

@@ -98,6 +98,8 @@ void SetHeliDropStart(const vec3& location, const vec3& direction, const vec3& v
 // stored. In the riding modes (10, 11, 12, 13, 16) the player camera is aimed again at once.
 void SetPlayerCameraMode(int mode);
 int GetPlayerCameraMode();
+// The player camera's shot ended and the camera aimed at the boarder as "PlayerCameraMode" says.
+void AimPlayerCamera();
 
 // The game-state record of run recordings (kind 3, 5 bytes): run time in 10 ms, the rewinds
 // left and the score, as 16-bit little-endian, a byte and 16-bit little-endian.

@@ -10,4 +10,13 @@ uint8_t* AddRecord(int, int) { return nullptr; }
 
 void FindRecord(int, const uint8_t** current, const uint8_t**, float*) { *current = nullptr; }
 
+void SetMode(int, int) {}
+void SelectSlot(int) {}
+void SetScore(int) {}
+void SetPlayerName(const char*) {}
+void SetRunIndex(int) {}
+void TruncateAt(int, int) {}
+void AdvancePlayback(int) {}
+int GetPlaybackTime() { return 0; }
+
 }  // namespace Recording

@@ -3,7 +3,8 @@
 // every 50 ms of game time, recorded while riding and played back later. What the game's other
 // modules ask of the recorder is here.
 //
-// The recorder stands empty until its module lands: it is off, stamps nothing and holds no data.
+// The recorder stands empty until its module lands: it is off, stamps nothing, holds no data and
+// takes the run flow's calls without effect, so a rewind has no recording to go back through.
 
 #include <cstdint>
 
@@ -11,6 +12,7 @@ namespace Recording {
 
 // Modes: 0 off, 1 playback paused, 2 recording stopped, 3 playing back, 4 recording.
 constexpr int ModeOff = 0;
+constexpr int ModeStopped = 2;
 constexpr int ModeRecording = 4;
 
 int GetMode();
@@ -23,5 +25,20 @@ uint8_t* AddRecord(int bytes, int kind);
 // there is none), the next one after a later stamp (next; current when none) and the fraction of
 // the way between their stamps.
 void FindRecord(int kind, const uint8_t** current, const uint8_t** next, float* fraction);
+
+// The run flow's calls. SetMode switches to a mode above at time (ms); SelectSlot picks the
+// recording slot a new recording goes into; the score, player name and run index are kept with
+// the recording.
+void SetMode(int mode, int time);
+void SelectSlot(int slot);
+void SetScore(int score);
+void SetPlayerName(const char* name);
+void SetRunIndex(int run);
+// Drops what was recorded after checkpointTime and lets the recording go on from now (ms).
+void TruncateAt(int checkpointTime, int now);
+// Moves the playback position by ms of game time (negative: backwards).
+void AdvancePlayback(int ms);
+// ms of game time recorded behind the playback position.
+int GetPlaybackTime();
 
 }  // namespace Recording

@@ -61,12 +61,16 @@ int& ScoreOf(int player) {
     return scores[player];
 }
 
+// Saturating: a flight long enough pays the whole int range.
+void AddTo(int player, int points) {
+    int& score = ScoreOf(player);
+    score = static_cast<int>(std::clamp<int64_t>(int64_t{score} + points, INT_MIN, INT_MAX));
+}
+
 // The slot's points reach its player's score; the display marks the change.
 void CreditPoints(BonusSlot& slot) {
     if (slot.points == 0) return;
-    int& score = ScoreOf(slot.player);
-    // Saturating: a flight long enough pays the whole int range.
-    score = static_cast<int>(std::clamp<int64_t>(int64_t{score} + slot.points, INT_MIN, INT_MAX));
+    AddTo(slot.player, slot.points);
     slot.points = 0;
     if (hud != nullptr) hud->setTime(0);
 }
@@ -134,6 +138,8 @@ int GetScore() { return ScoreOf(GetCurrentPlayer()); }
 
 void SetBonusMessageHook(BonusMessageHook hook) { bonusHook = hook; }
 
+void AddScore(int points) { AddTo(GetCurrentPlayer(), points); }
+
 void AddBonusMessage(const char* text, int points, const char* sound, const SoundParams& params) {
     if (bonusHook != nullptr) {
         bonusHook(text, points, sound, params);
@@ -196,6 +202,10 @@ void DrawRewindIcons() {
         int x = 639 - width - i * 2 * width / 3;
         Image::Draw(x, 67 - height, width, height, rewindIcon, 0, 0, 0xFFFFFFFF, RewindIconScale);
     }
+}
+
+void RestartHUD() {
+    if (hud != nullptr) hud->setTime(0);
 }
 
 void OpenHUD() {

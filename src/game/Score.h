@@ -16,6 +16,9 @@ constexpr int BonusSlotCount = 5;
 // belonged to the run the new score replaces.
 void SetScore(int score);
 int GetScore();
+// Adds points (negative ones take them away) to the current player's score; the bonus points not
+// yet added stay.
+void AddScore(int points);
 // Starts a bonus message for the current player in the newest of five slots; the oldest slot's
 // points, if not yet added, reach its player's score at once. Throws "Can't create movie
 // 'bonus.ggm'" when the slot's movie gets no player.
@@ -32,6 +35,8 @@ void DrawHUD();
 // The "RewindsAllowed" icons ("rewind-icon.psd"), right to left below the top edge; nothing when
 // the image cannot be had.
 void DrawRewindIcons();
+// Plays the heads-up display from its start again, so its animation marks a change.
+void RestartHUD();
 
 // The heads-up display's player ("hud.ggm"; "Can't open movie 'hud.ggm'" when it cannot be made)
 // and the five bonus movies ("Can't load movie file 'bonus.ggm'."). Close releases them.
