@@ -21,3 +21,27 @@
 // bonus.ggm: a bonus message's points and text
 #define BONUS_POINTS 1010
 #define BONUS_TEXT 1011
+
+// runinfo_text.ggm: the run's name, description, vertical drop and the caption, its par time and
+// best scores with their captions; runintro.ggm shows the caption too
+#define RUN_NAME 400
+#define RUN_DESCRIPTION 401
+#define RUN_DROP 402
+#define RUN_INFO_CAPTION 403
+#define RUN_DROP_CAPTION 311
+
+// scoresheet_text.ggm and runinfo_text.ggm: the times and best scores with their captions
+#define SHEET_PAR_TIME 301
+#define SHEET_RUN_TIME 302
+#define SHEET_DIFFERENCE 303
+#define SHEET_YOUR_HIGH 304
+#define SHEET_LOCAL_HIGH 305
+#define SHEET_LOCAL_HIGH_NAME 306
+#define SHEET_PAR_CAPTION 309
+#define SHEET_RUN_TIME_CAPTION 310
+#define SHEET_YOUR_HIGH_CAPTION 312
+#define SHEET_LOCAL_HIGH_CAPTION 313
+#define SHEET_DIFFERENCE_CAPTION 314
+
+// scoresheet.ggm: its caption
+#define SCORESHEET_CAPTION 315

@@ -30,6 +30,11 @@ const GameMovie Movies[] = {
     {"player_status.ggm", {601, 602, 603, 604}, GG_PLAYMODE_HANG, 1},
     {"hud.ggm", {1000, 1001}, GG_PLAYMODE_HANG, 1},
     {"bonus.ggm", {1010, 1011}, GG_PLAYMODE_HANG, 2000},
+    {"runintro.ggm", {403}, GG_PLAYMODE_HANG, 1000},
+    {"runinfo_text.ggm", {400, 401, 402, 403, 301, 304, 305, 306, 309, 311, 312, 313}, GG_PLAYMODE_HANG, 1},
+    {"scoresheet.ggm", {315}, GG_PLAYMODE_HANG, 500},
+    {"scoresheet_text.ggm", {301, 302, 303, 304, 305, 306, 309, 310, 312, 313, 314}, GG_PLAYMODE_HANG, 1},
+    {"vcr_static.ggm", {}, GG_PLAYMODE_LOOP, 100},
 };
 
 TEST(GameMovies, EachLoadsCarriesItsTextsLastsAndHoldsItsPartsAtTheEnd) {
