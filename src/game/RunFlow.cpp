@@ -81,12 +81,11 @@ void RunMenu::Render(View&) {
     DrawRidingHUD();
 }
 
-void TickGate::Start() { window = Input::GetEventWindowNumber(); }
+void TickGate::Start(int time) { lastTime = time; }
 
-bool TickGate::FirstCallThisTick() {
-    const int now = Input::GetEventWindowNumber();
-    if (now == window) return false;
-    window = now;
+bool TickGate::FirstCallThisTick(const InputSample& sample) {
+    if (sample.time == lastTime) return false;
+    lastTime = sample.time;
     return true;
 }
 

@@ -42,16 +42,17 @@ void DrawShadowedText(int x, int y, const char* text);
 // The heads-up display and the rewind icons of every riding screen.
 void DrawRidingHUD();
 
-// True for the first call in a tick's event window, false for later ones: a counter that all
-// players in a mode share advances once per tick, however many of them the mode updates. Start
-// it with the current window so the tick that opened the mode does not count.
+// True for the first call with a tick's sample, false for later ones with the same sample: a
+// counter that all players in a mode share advances once per tick, however many of them the
+// mode updates. Start it with the time the mode opened at, so a tick that opened it does not
+// count again.
 class TickGate {
 public:
-    void Start();
-    bool FirstCallThisTick();
+    void Start(int time);
+    bool FirstCallThisTick(const InputSample& sample);
 
 private:
-    int window = -1;
+    int lastTime = 0;
 };
 
 // The recorder keeps the current player's score and stops recording, at time.

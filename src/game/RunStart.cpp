@@ -88,7 +88,7 @@ void PutBoarderOnTheStart() {
 
 class RunFlyoverMode : public UI::ModeHandler {
 public:
-    void Open(int) override {
+    void Open(int time) override {
         PutBoarderOnTheStart();
         Slot& slot = slots[GetCurrentPlayer()];
         slot.introLeft = 0;
@@ -98,7 +98,7 @@ public:
         slot.info = 0;
         if (GG_Player* player = Overlay::GetPlayer(slot.intro)) slot.introLeft = player->getDuration();
         if (GG_Movie* movie = Overlay::GetMovie(slot.intro)) movie->setActorText(CaptionActor, RunInfoCaption());
-        gate.Start();
+        gate.Start(time);
     }
     void Close() override {
         Slot& slot = slots[GetCurrentPlayer()];
@@ -109,7 +109,7 @@ public:
         slot = Slot{};
     }
     void Update(const InputSample& sample) override {
-        if (!gate.FirstCallThisTick()) return;
+        if (!gate.FirstCallThisTick(sample)) return;
         for (int player = 0; player < UI::MaxPlayers; ++player) {
             Slot& slot = slots[player];
             if (slot.introLeft == 0) continue;
@@ -186,11 +186,11 @@ public:
         Recording::SetMode(Recording::ModeOff, time);
         Config::SetInt("RewindsAllowed", 3);
         Game::RestartHUD();
-        gate.Start();
+        gate.Start(time);
     }
     void Close() override {}
     void Update(const InputSample& sample) override {
-        if (!gate.FirstCallThisTick()) return;
+        if (!gate.FirstCallThisTick(sample)) return;
         const int before = timeLeft, after = before - sample.step;
         timeLeft = after;
         if (before < 0) return;

@@ -1,0 +1,283 @@
+// The end of a run played on Brenvale: a ride without input down the first run to its finish,
+// the score sheet's tally into the profile and the local high scores; a crash, its menu two
+// seconds later and a rewind to the boarder's oldest checkpoint; the pause menu's restart and
+// exit; a player without a profile; the tally's sums and its skips, the grey rewind item and the
+// last run's finish menu. Frames of the crash menu and the score sheet go to the test output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "RunTestSupport.h"
+#include "core/Config.h"
+#include "core/GameLoop.h"
+#include "game/Game.h"
+#include "game/LocalHighScores.h"
+#include "game/Player.h"
+#include "game/Players.h"
+#include "game/RunFinish.h"
+#include "game/Score.h"
+#include "game/UI.h"
+#include "game/UIMenu.h"
+#include "support/RunFixture.h"
+#include "terrain/Terrain.h"
+#include "support/TestEnvironment.h"
+#include "tools/lib/Autopilot.h"
+#include "tools/lib/RideHarness.h"
+#include "world/RunEndTrigger.h"
+#include "world/Snowboarder.h"
+
+namespace {
+
+using RunTest::ActorText;
+using RunTest::MenuOf;
+
+constexpr int LongestRideMs = 900000;
+constexpr int LongestTallyMs = 900000;  // 10 points a 25 ms for each 0.2 s off par
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Mode() { return UI::GetModeForPlayer(0); }
+
+class RunEnd : public TestWindow::RunFixture {
+protected:
+    // Player 0 riding run 0, through its fly-over and countdown, with the profile named (none for
+    // an empty name).
+    void Ride(const char* profile = "Ada") {
+        if (profile[0] != '\0') SelectProfile(profile);
+        Game::SetCurrentRun(0);
+        UI::SetMode(UI::ModeRunFlyover, Now());
+        Tick();
+        Press(ButtonReturn);
+        ASSERT_TRUE(TickUntilMode(UI::ModePlaying, 4000));
+        ASSERT_NE(Boarder(), nullptr);
+    }
+    // The boarder put 5 units before a finish line of the current run, moving toward it.
+    static void PutBeforeTheFinish() {
+        for (int i = 0; i < Game::GetEndTriggerCount(); ++i) {
+            if (Game::GetEndTriggerRunIndex(i) != Game::GetRunIndex(Game::GetCurrentRun())) continue;
+            const vec3 line = Game::GetEndTrigger(i)->GetLocation();
+            Boarder()->Place(line - vec3{5.0f, 0.0f, 0.0f}, XAxis, XAxis * 4.0f);
+            return;
+        }
+        FAIL() << "the run has no finish line";
+    }
+    // From the finish through the score sheet to the finish menu; the sheet's frame written.
+    static void ThroughTheScoreSheet(const char* frame = nullptr) {
+        ASSERT_TRUE(TickUntilMode(UI::ModeFinishTotal, 3000));
+        if (frame != nullptr) {
+            ASSERT_TRUE(TickUntil([] { return RunFinish::GetFinishStage() == 3; }, 10000));
+            TickFor(500);
+            SaveFrame(frame);
+        }
+        ASSERT_TRUE(TickUntil([] { return RunFinish::GetFinishStage() == 7; }, LongestTallyMs));
+        Press(ButtonReturn);
+        ASSERT_EQ(Mode(), UI::ModeFinishQuery);
+    }
+    // The score sheet opened on the current run with the run time and rewinds left; its tally
+    // counted to the end; the score it came to.
+    static int Tally(int runTime, int rewinds) {
+        Game::SetRunTime(runTime);
+        Config::SetInt("RewindsAllowed", rewinds);
+        Game::SetScore(0);
+        UI::SetModeForPlayer(UI::ModeFinishTotal, Now(), 0);
+        EXPECT_TRUE(TickUntil([] { return RunFinish::GetFinishStage() == 7; }, 60000));
+        return Game::GetScore();
+    }
+};
+
+TEST_F(RunEnd, GuidedWithoutAKeyTheBoarderRidesTheFirstRunToItsFinishAndTheScoreIsKept) {
+    ASSERT_NO_FATAL_FAILURE(Ride());
+    Autopilot::Pilot pilot(RideHarness::ReadRuns(TestEnvironment::BuildDir() + "/data")[0], 12.0f);
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            Held() = pilot.Steer(*Boarder());
+            return Mode() != UI::ModePlaying;
+        },
+        LongestRideMs))
+        << "still riding";
+    Held() = InputState{};
+    ASSERT_EQ(Mode(), UI::ModeShowFinish) << RideHarness::Describe(*Boarder(), Now());
+    const int runTime = Game::GetRunTime();
+    EXPECT_FALSE(Game::IsRunTimerRunning());
+    EXPECT_EQ(Game::GetPlayer()->GetLastRun("Brenvale"), 0) << "the run is completed";
+    ASSERT_NO_FATAL_FAILURE(ThroughTheScoreSheet("runflow_score_sheet.ppm"));
+    EXPECT_EQ(Game::GetRunTime(), runTime);
+    EXPECT_EQ(MenuOf(), "Restart Run*|Next Run*|Exit*");
+    EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 1);
+    const int score = Game::GetScore();
+    EXPECT_EQ(Config::GetInt("RewindsAllowed"), 0) << "each rewind left went into the score";
+    EXPECT_EQ(Game::GetPlayer()->GetHighScore(0), score);
+    EXPECT_EQ(LocalHighScores::GetValue(0, LocalHighScores::Kind), score);
+    EXPECT_STREQ(LocalHighScores::GetName(0, LocalHighScores::Kind), "Ada");
+    EXPECT_EQ(ReadFile(File("PlayerData/Brenvale.local-hs.txt")), "1 1 " + std::to_string(score) + "\nAda\n---\n\n");
+    Game::SavePlayers();
+    Player* reread = Player::Create("Ada");
+    EXPECT_EQ(reread->GetLastRun("Brenvale"), 0);
+    EXPECT_EQ(reread->GetHighScore(0), score);
+    delete reread;
+}
+
+TEST_F(RunEnd, ACrashAsksTwoSecondsLaterAndARewindGoesBackToTheOldestCheckpointToRideOn) {
+    ASSERT_NO_FATAL_FAILURE(Ride());
+    TickFor(7000);  // every checkpoint taken on the ride
+    ASSERT_EQ(Mode(), UI::ModePlaying);
+    Snowboarder& boarder = *Boarder();
+    // Turned upside down 3 units above the snow, its checkpoints kept: it falls onto its head.
+    vec3 along = boarder.matrix.R.X;
+    along.y = 0.0f;
+    vec3::Normalize(along);
+    boarder.matrix.R = matrix33::FromTwoColumns(along, -YAxis);
+    const vec3 at = boarder.GetLocation();
+    boarder.SetLocation({at.x, Terrain::GetHeight(at.x, at.z) + 3.0f, at.z});
+    boarder.velocity = ZeroVector;
+    ASSERT_TRUE(TickUntilMode(UI::ModeShowCrash, 3000));
+    const int crashedAt = Now();
+    const Snowboarder::Checkpoint oldest = boarder.checkpoints[boarder.checkpointIndex];
+    ASSERT_GT(oldest.time, 0) << "a checkpoint of the ride";
+    EXPECT_FALSE(Game::IsRunTimerRunning());
+    ASSERT_TRUE(TickUntilMode(UI::ModeCrashQuery, 3000));
+    EXPECT_EQ(Now() - crashedAt, 2000);
+    EXPECT_EQ(GameLoop::GetTimeScale(), 0.0f);
+    EXPECT_EQ(MenuOf(), "Rewind & Try Again*|Restart Run*|Exit*");
+    EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 0);
+    SaveFrame("runflow_crash_menu.ppm");
+    Press(ButtonReturn);
+    EXPECT_EQ(Mode(), UI::ModeShowRewind);
+    EXPECT_EQ(Config::GetInt("RewindsAllowed"), 2);
+    Tick();
+    ASSERT_EQ(Mode(), UI::ModeResume) << "no recording to go back through: the rewind is over at once";
+    EXPECT_EQ(GameLoop::GetTimeScale(), 0.0f);
+    EXPECT_FALSE(boarder.crashed);
+    EXPECT_FALSE(boarder.running);
+    EXPECT_EQ(boarder.GetLocation().x, oldest.location.x);
+    EXPECT_EQ(boarder.GetLocation().z, oldest.location.z);
+    EXPECT_EQ(Game::GetRunTime(), oldest.runTime);
+    const int resumedAt = Now();
+    ASSERT_TRUE(TickUntil([&] { return boarder.running; }, 2000));
+    EXPECT_EQ(Now() - resumedAt, 1020) << "let go below a second left";
+    EXPECT_EQ(boarder.checkpoints[0].time, Now()) << "the checkpoints' moment is now";
+    ASSERT_TRUE(TickUntilMode(UI::ModePlaying, 2000));
+    EXPECT_EQ(Now() - resumedAt, 2020);
+    EXPECT_TRUE(Game::IsRunTimerRunning());
+    EXPECT_EQ(GameLoop::GetTimeScale(), 1.0f);
+}
+
+TEST_F(RunEnd, ThePauseMenuRestartsTheRunWithItsFlyoverOrExitsToTheMainMenu) {
+    ASSERT_NO_FATAL_FAILURE(Ride());
+    TickFor(1000);
+    Press(ButtonEscape);
+    ASSERT_EQ(Mode(), UI::ModeCrashQuery);
+    EXPECT_FALSE(Boarder()->running);
+    Press(ButtonDown);
+    Press(ButtonReturn);
+    EXPECT_EQ(Mode(), UI::ModeRunFlyover);
+    Press(ButtonReturn);
+    ASSERT_TRUE(TickUntilMode(UI::ModePlaying, 4000));
+    EXPECT_EQ(Config::GetInt("RewindsAllowed"), 3);
+    Press(ButtonEscape);
+    Press(ButtonUp);
+    Press(ButtonReturn);
+    EXPECT_EQ(Mode(), UI::ModeMainMenu) << "Exit";
+    UI::SetModeForPlayer(UI::ModeCrashQuery, Now(), 0);
+    Press(ButtonEscape);
+    EXPECT_EQ(Mode(), UI::ModeMainMenu) << "back";
+}
+
+TEST_F(RunEnd, APlayerWithoutAProfileRidesAndFinishesWithNothingKeptAndTheGameGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(Ride(""));
+    TickFor(1000);
+    PutBeforeTheFinish();
+    ASSERT_TRUE(TickUntilMode(UI::ModeShowFinish, 3000));
+    ASSERT_TRUE(TickUntil([] { return RunFinish::GetFinishStage() == 4; }, 10000));
+    Press(ButtonEscape);  // far under par: the tally would take minutes
+    ASSERT_EQ(Mode(), UI::ModeFinishQuery);
+    EXPECT_GT(Game::GetScore(), 0);
+    EXPECT_EQ(LocalHighScores::GetValue(0, LocalHighScores::Kind), 0);
+    EXPECT_FALSE(std::filesystem::exists(File("PlayerData"))) << "no file written";
+    Press(ButtonReturn);
+    EXPECT_EQ(Mode(), UI::ModeRunFlyover) << "Next Run";
+    EXPECT_EQ(Game::GetCurrentRun(), 1);
+}
+
+TEST_F(RunEnd, TheTallyCountsTheDifferenceToParByFifthsOfASecondAndEachRewindLeft) {
+    SelectProfile("Ada");
+    Game::SetCurrentRun(0);
+    const int par = Game::GetRunParTime(0);
+    ASSERT_GT(par, 10000);
+    struct Case {
+        int runTime, rewinds, score;
+    };
+    const Case cases[] = {
+        {par - 3470, 2, 17 * 10 + 2 * 200},  // the 0.07 s remainder dropped
+        {par + 3470, 0, -17 * 10},           // slower than par
+        {par + 1000, 3, -5 * 10 + 3 * 200},
+        {par, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tally(c.runTime, c.rewinds), c.score) << c.runTime - par << " ms from par, " << c.rewinds << " rewinds";
+        EXPECT_EQ(Config::GetInt("RewindsAllowed"), 0);
+    }
+    EXPECT_EQ(Game::GetPlayer()->GetHighScore(0), 570);
+    EXPECT_EQ(LocalHighScores::GetValue(0, LocalHighScores::Kind), 570);
+}
+
+TEST_F(RunEnd, AKeyWhileTheScoreSheetFillsInSkipsToTheTallyAndBackStillKeepsTheScore) {
+    SelectProfile("Ada");
+    Game::SetCurrentRun(0);
+    const int par = Game::GetRunParTime(0);
+    for (int stage = 1; stage <= 3; ++stage) {
+        Game::SetRunTime(par - 3470);
+        Config::SetInt("RewindsAllowed", 2);
+        Game::SetScore(0);
+        UI::SetModeForPlayer(UI::ModeFinishTotal, Now(), 0);
+        ASSERT_TRUE(TickUntil([stage] { return RunFinish::GetFinishStage() == stage; }, 10000));
+        Press(ButtonReturn);
+        EXPECT_EQ(RunFinish::GetFinishStage(), 4) << "from stage " << stage;
+        ASSERT_TRUE(TickUntil([] { return RunFinish::GetFinishStage() == 7; }, 10000));
+        EXPECT_EQ(Game::GetScore(), 570);
+        EXPECT_EQ(ActorText(RunFinish::GetScoreSheetText(), 310), "Your Time:") << "the sheet shows after a skip";
+    }
+    Game::SetRunTime(par - 3470);
+    Config::SetInt("RewindsAllowed", 2);
+    Game::SetScore(0);
+    UI::SetModeForPlayer(UI::ModeFinishTotal, Now(), 0);
+    TickFor(200);
+    Press(ButtonEscape);
+    EXPECT_EQ(Mode(), UI::ModeFinishQuery);
+    EXPECT_EQ(Game::GetScore(), 570) << "counted up at once";
+    EXPECT_EQ(Game::GetPlayer()->GetHighScore(0), 570);
+}
+
+TEST_F(RunEnd, WithoutRewindsTheCrashMenusFirstItemIsGreyAndTheCursorPassesIt) {
+    Config::SetInt("RewindsAllowed", 0);
+    UI::SetModeForPlayer(UI::ModeCrashQuery, Now(), 0);
+    EXPECT_EQ(MenuOf(), "Rewind & Try Again|Restart Run*|Exit*");
+    EXPECT_EQ(UI::GetMenuItemForPlayer(0, 0).colour, 0xFF808080u);
+    EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 1);
+    UI::MoveCursorToNext(0);
+    UI::MoveCursorToNext(0);
+    EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 1) << "past the grey item";
+    UI::MoveCursorToPrevious(0);
+    EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 2);
+}
+
+TEST_F(RunEnd, OnTheLastRunTheFinishMenuOffersRestartAndExitWithAnEmptyRowBetween) {
+    Game::SetCurrentRun(Game::GetRunCount() - 1);
+    UI::SetModeForPlayer(UI::ModeFinishQuery, Now(), 0);
+    EXPECT_EQ(MenuOf(), "Restart Run*||Exit*");
+    EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 0);
+    UI::MoveCursorToNext(0);
+    EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 2);
+    Press(ButtonReturn);
+    EXPECT_EQ(Mode(), UI::ModeMainMenu);
+}
+
+}  // namespace
