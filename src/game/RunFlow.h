@@ -1,8 +1,9 @@
 #pragma once
 // What the run's modes share, from the fly-over to the finish menu (game/RunStart.h,
 // game/RunCrash.h, game/RunFinish.h): clearing the run, the cameras, shadowed prompts, the riding
-// heads-up display and counters that several players' updates share; and the start-up function
-// that registers the twelve modes.
+// heads-up display, counters that several players' updates share, the texts of the information
+// and score sheet movies, the recorder's stop and the menus over the ride; and the start-up
+// function that registers the twelve modes.
 
 #include <cstdint>
 
