@@ -28,7 +28,7 @@
 namespace {
 
 constexpr float UnitsPerFrame = 15.0f / 60.0f;
-constexpr size_t PathRun = 0;  // the easiest run: the longest ride across the mountain
+const char PathRun[] = "Valley Trail";  // the easiest run: the longest ride across the mountain
 constexpr int FramesPerCase = 6000;  // 100 s of riding, 1500 units
 
 std::string BrenvaleFile(const char* name) { return std::string(KESTRUNE_BUILD_DIR) + "/data/Brenvale/" + name; }
@@ -44,7 +44,9 @@ const std::vector<vec3>& Path() {
     std::vector<RunsFile::Run> runs;
     std::string reason;
     if (!RunsFile::Read(BrenvaleFile("Brenvale.runs"), &runs, &reason)) throw Error("%s", reason.c_str());
-    for (const RunProfile::Sample& s : RunProfile::SampleLine(runs[PathRun], TerrainMesh::GetHeight, UnitsPerFrame)) {
+    const RunsFile::Run* run = RunsFile::Find(runs, PathRun);
+    if (run == nullptr) throw Error("no %s in Brenvale's runs", PathRun);
+    for (const RunProfile::Sample& s : RunProfile::SampleLine(*run, TerrainMesh::GetHeight, UnitsPerFrame)) {
         path.push_back({s.x, s.height + 2.0f, s.z});
     }
     for (size_t i = path.size() - 1; i-- > 1;) path.push_back(path[i]);

@@ -91,7 +91,9 @@ struct Ride {
         std::vector<RunsFile::Run> runs;
         std::string reason;
         if (!RunsFile::Read(directory->File("data/Brenvale/Brenvale.runs"), &runs, &reason)) throw Error("%s", reason.c_str());
-        const std::vector<RunProfile::Sample> line = RunProfile::SampleLine(runs[0], TerrainMesh::GetHeight, UnitsPerFrame);
+        const RunsFile::Run* valley = RunsFile::Find(runs, "Valley Trail");
+        if (valley == nullptr) throw Error("no Valley Trail in Brenvale's runs");
+        const std::vector<RunProfile::Sample> line = RunProfile::SampleLine(*valley, TerrainMesh::GetHeight, UnitsPerFrame);
         for (size_t i = 0; i + 1 < line.size(); ++i) path.push_back(Along(line[i], line[i + 1]));
         for (size_t i = line.size() - 1; i > 0; --i) path.push_back(Along(line[i], line[i - 1]));
     }

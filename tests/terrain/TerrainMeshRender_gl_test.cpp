@@ -265,8 +265,9 @@ protected:
         std::string reason;
         EXPECT_TRUE(RunsFile::Read(ProgramPath() + "/data/Brenvale/Brenvale.runs", &runs, &reason)) << reason;
         std::vector<std::pair<vec3, vec3>> path;
-        if (runs.empty()) return path;
-        const std::vector<RunProfile::Sample> line = RunProfile::SampleLine(runs[0], TerrainMesh::GetHeight, step);
+        const RunsFile::Run* valley = RunsFile::Find(runs, "Valley Trail");
+        if (valley == nullptr) return path;
+        const std::vector<RunProfile::Sample> line = RunProfile::SampleLine(*valley, TerrainMesh::GetHeight, step);
         for (size_t i = 0; i + 1 < line.size(); ++i) {
             const RunProfile::Sample &a = line[i], &b = line[i + 1];
             path.push_back({{a.x, a.height + 2.0f, a.z}, Normalised({b.x - a.x, b.height - a.height, b.z - a.z})});

@@ -31,8 +31,9 @@ protected:
         std::vector<RunsFile::Run> runs;
         std::string reason;
         EXPECT_TRUE(RunsFile::Read(ProgramPath() + "/data/Brenvale/Brenvale.runs", &runs, &reason)) << reason;
-        if (runs.empty()) return ZeroVector;
-        const RunsFile::Point& p = runs[0].centre[runs[0].centre.size() / 2];
+        const RunsFile::Run* valley = RunsFile::Find(runs, "Valley Trail");
+        if (valley == nullptr) return ZeroVector;
+        const RunsFile::Point& p = valley->centre[valley->centre.size() / 2];
         return {static_cast<float>(p.x) + 0.5f, 40.0f, static_cast<float>(p.z) - 0.5f};
     }
 };

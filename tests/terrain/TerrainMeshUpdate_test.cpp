@@ -303,22 +303,23 @@ protected:
 constexpr float Far = WorldHalf + 70000.0f;
 struct PathCase {
     const char* name;
-    size_t run;
+    const char* run;
     float slider, spacing, exitX, exitZ;
 };
 const PathCase PathCases[] = {
-    {"EasiestRunThenOutThroughTheNorthWestCorner", 0, 6, 15.0f, -Far, -Far},
-    {"HardestRunAtSlider10ThenOutEast", 4, 10, 8.0f, Far, 0.0f},
-    {"MiddleRunAtSlider1ThenOutSouth", 2, 1, 12.0f, 0.0f, Far},
+    {"EasiestRunThenOutThroughTheNorthWestCorner", "Valley Trail", 6, 15.0f, -Far, -Far},
+    {"HardestRunAtSlider10ThenOutEast", "Brenvale Couloir", 10, 8.0f, Far, 0.0f},
+    {"MiddleRunAtSlider1ThenOutSouth", "East Bowl", 1, 12.0f, 0.0f, Far},
 };
 
 class BrenvalePath : public BrenvalePaths, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(BrenvalePath, EveryUpdateKeepsTheInvariantsAndLeavingTheWorldLeavesOnlyTheFilesNodes) {
     const PathCase& c = GetParam();
-    ASSERT_LT(c.run, runs.size());
+    const RunsFile::Run* run = RunsFile::Find(runs, c.run);
+    ASSERT_NE(run, nullptr) << c.run;
     Config::SetFloat("TerrainMeshSlider", c.slider);
-    const std::vector<vec3> path = PathDownRun(runs[c.run], c.spacing, c.exitX, c.exitZ);
+    const std::vector<vec3> path = PathDownRun(*run, c.spacing, c.exitX, c.exitZ);
     int counter = 0, mostNodes = 0, mostActive = 0;
     for (const vec3& at : path) {
         TerrainMesh::Update(ViewAt(at.x, at.z, ++counter));

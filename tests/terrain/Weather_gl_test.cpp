@@ -332,7 +332,9 @@ TEST_F(WeatherPresets, EachPresetGivesItsOwnSkyOverBrenvale) {
     std::vector<RunsFile::Run> runs;
     std::string reason;
     ASSERT_TRUE(RunsFile::Read(Data("Brenvale/Brenvale.runs"), &runs, &reason)) << reason;
-    const RunsFile::Point& start = runs[0].centre.front();  // the Valley Trail's, which runs east
+    const RunsFile::Run* valley = RunsFile::Find(runs, "Valley Trail");
+    ASSERT_NE(valley, nullptr);
+    const RunsFile::Point& start = valley->centre.front();  // which runs east
     const float x = static_cast<float>(start.x), z = static_cast<float>(start.z);
     LookUp({x, TerrainMesh::GetHeight(x, z) + 20, z}, 0.1f);
     std::map<std::string, std::vector<double>> means;

@@ -172,7 +172,7 @@ TEST_F(Brenvale, AnIslandWithASummitRidgeAboveItsValley) {
         const float h = TerrainMesh::GetHeight(x, z);
         if (h > summit) summit = h, summitX = x;
     }
-    const RunsFile::Run& valley = runs.front();
+    const RunsFile::Run& valley = *RunsFile::Find(runs, "Valley Trail");
     ASSERT_EQ(valley.difficulty, Difficulty::Easy);
     // The valley trail's height straight south of the summit.
     const RunsFile::Point* below = &valley.centre.front();

@@ -48,7 +48,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(RideHarness::ParseScript(RideScript, &script, &reason)) << reason;
         Config::SetInt("EnableJets", 1);
-        const RunsFile::Point a = runs[0].centre[0], b = runs[0].centre[1];
+        const RunsFile::Run& valley = *RunsFile::Find(runs, "Valley Trail");
+        const RunsFile::Point a = valley.centre[0], b = valley.centre[1];
         x = static_cast<float>(a.x);
         z = static_cast<float>(a.z);
         heading = atan2f(-static_cast<float>(b.z - a.z), static_cast<float>(b.x - a.x)) * 57.29578f;
@@ -123,7 +124,7 @@ TEST_F(BrenvaleRide, AScriptRiddenTwiceGivesTheSameStateEveryTickBesideAnotherBo
 
     Model::Clear();
     boarder = RideHarness::AddBoarder(0, x, z, heading, 6.0f, UI::ModePlaying, &figure);
-    const RunsFile::Point elsewhere = runs[1].centre[3];
+    const RunsFile::Point elsewhere = RunsFile::Find(runs, "West Shoulder")->centre[3];
     RideHarness::AddBoarder(1, static_cast<float>(elsewhere.x), static_cast<float>(elsewhere.z), 30.0f, 9.0f,
                             UI::ModePlaying, &figure);
     ExpectSameRide(first, Ride(*boarder, 3000), "beside a second boarder on the figure");

@@ -1,6 +1,7 @@
 // Brenvale's runs ridden by the harness's autopilot from their starts to their finish rows, both
 // placed from the runs file as the generator places them: every run but the couloir is finished
-// within its par and without a crash. Its chair lift, placed the same way, carries a boarder from
+// within its par and without a crash, and a boarder left to itself rides the guided course where a
+// new player starts to its finish in under 30 s. Its chair lift, placed the same way, carries a boarder from
 // its base to its top, from where it rides off down the run.
 #include <gtest/gtest.h>
 
@@ -77,6 +78,26 @@ TEST_F(BrenvaleRuns, TheAutopilotRidesTheRunsFromTheirStartsToTheirFinishRowsWit
         EXPECT_FALSE(boarder->crashed) << run.name;
         EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << run.name;
     }
+}
+
+TEST_F(BrenvaleRuns, LeftToItselfABoarderRidesTheGuidedCourseFromItsStartToItsFinishRowInUnderThirtySeconds) {
+    // Run index 0, where a new player starts.
+    const RunObjects::Start& start = objects.starts[0];
+    Snowboarder* boarder = RideHarness::AddBoarder(0, start.location.x, start.location.z, start.heading, 2.0f);
+    InputSample sample{};
+    sample.step = 16;
+    sample.stepSeconds = 0.016f;
+    bool finished = false;
+    while (sample.time < 30000 && !finished && !boarder->crashed) {
+        sample.time += sample.step;
+        RideHarness::UpdateWorld(sample);
+        finished = AtFinish(*boarder, start.runNumber);
+    }
+    printf("%s with no input: %s after %.1f s\n", start.name.c_str(), finished ? "finished" : "not finished",
+           sample.time / 1000.0f);
+    EXPECT_TRUE(finished) << RideHarness::Describe(*boarder, sample.time);
+    EXPECT_FALSE(boarder->crashed);
+    EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying);
 }
 
 TEST_F(BrenvaleRuns, TheLiftCarriesABoarderFromItsBaseToItsTopWhereItRidesOffDownTheRun) {

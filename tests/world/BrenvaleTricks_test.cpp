@@ -71,7 +71,7 @@ protected:
 std::vector<RunsFile::Run> BrenvaleTricks::runs;
 
 TEST_F(BrenvaleTricks, ReleasedOnTheEasiestRunItRidesDownNoFasterThanItsDropAllowsAndStopsOnTheRunOut) {
-    const RunsFile::Run& run = runs[0];
+    const RunsFile::Run& run = *RunsFile::Find(runs, "Valley Trail");
     const RunProfile::Profile profile = RunProfile::Measure(run, [](float x, float z) { return Terrain::GetHeight(x, z); });
     Snowboarder* boarder = Start(run, profile.length - 250.0f, 2.0f);
     const float startSpeed = Speed(*boarder), startHeight = boarder->GetLocation().y;
@@ -96,7 +96,7 @@ TEST_F(BrenvaleTricks, ReleasedOnTheEasiestRunItRidesDownNoFasterThanItsDropAllo
 TEST_F(BrenvaleTricks, SteeringTurnsTheTravelTowardItsSideWithinThreeSeconds) {
     for (float steer : {1.0f, -1.0f}) {
         Model::Clear();
-        Snowboarder* boarder = Start(runs[0], 600.0f, 8.0f);
+        Snowboarder* boarder = Start(*RunsFile::Find(runs, "Valley Trail"), 600.0f, 8.0f);
         const float before = HorizontalHeading(boarder->velocity);
         const RideHarness::Script script = ScriptOf(steer > 0 ? "0 steer=1\n" : "0 steer=-1\n");
         RideHarness::Ride ride(script);
@@ -113,7 +113,7 @@ TEST_F(BrenvaleTricks, SteeringTurnsTheTravelTowardItsSideWithinThreeSeconds) {
 }
 
 TEST_F(BrenvaleTricks, AJumpHeldAndReleasedLeavesTheSnowAndLandsWithoutACrash) {
-    Snowboarder* boarder = Start(runs[0], 600.0f, 8.0f);
+    Snowboarder* boarder = Start(*RunsFile::Find(runs, "Valley Trail"), 600.0f, 8.0f);
     const RideHarness::Script script = ScriptOf("1000 b0=1\n1600 b0=0\n");
     RideHarness::Ride ride(script);
     int airborneTicks = 0, landedAt = -1;
@@ -130,7 +130,7 @@ TEST_F(BrenvaleTricks, AJumpHeldAndReleasedLeavesTheSnowAndLandsWithoutACrash) {
 }
 
 TEST_F(BrenvaleTricks, AParkKickerGivesASecondOfAirAndItsBonus) {
-    const RunsFile::Run& park = runs[1];
+    const RunsFile::Run& park = *RunsFile::Find(runs, "West Shoulder");
     ASSERT_FALSE(park.kickers.empty()) << park.name;
     Snowboarder* boarder = Start(park, static_cast<float>(park.kickers[1].from) - 80.0f, 8.0f);
     const RideHarness::Script neutral;
@@ -158,8 +158,9 @@ TEST_F(BrenvaleTricks, ARideWithJumpsFlipsAndAGrabIsTheSameBesideASecondBoarderO
     StickMan figure;
     auto ride = [&](bool beside) {
         Model::Clear();
-        Snowboarder* boarder = Start(runs[1], static_cast<float>(runs[1].kickers[1].from) - 80.0f, 8.0f, &figure);
-        if (beside) Start(runs[0], 900.0f, 9.0f, &figure, 1);
+        const RunsFile::Run& park = *RunsFile::Find(runs, "West Shoulder");
+        Snowboarder* boarder = Start(park, static_cast<float>(park.kickers[1].from) - 80.0f, 8.0f, &figure);
+        if (beside) Start(*RunsFile::Find(runs, "Valley Trail"), 900.0f, 9.0f, &figure, 1);
         RideHarness::ClearBonuses();
         std::vector<uint64_t> hashes;
         RideHarness::Ride r(script);

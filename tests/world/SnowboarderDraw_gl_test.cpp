@@ -138,7 +138,9 @@ TEST_F(BoarderOnBrenvale, ItsPhysicsLandsTheBoardOnTheSnowOfTheFirstRun) {
     std::vector<RunsFile::Run> runs;
     std::string reason;
     ASSERT_TRUE(RunsFile::Read(ProgramPath() + "/data/Brenvale/Brenvale.runs", &runs, &reason)) << reason;
-    const RunsFile::Point a = runs[0].centre[2], b = runs[0].centre[3];
+    const RunsFile::Run* valley = RunsFile::Find(runs, "Valley Trail");
+    ASSERT_NE(valley, nullptr);
+    const RunsFile::Point a = valley->centre[2], b = valley->centre[3];
     const float x = static_cast<float>(a.x), z = static_cast<float>(a.z);
     const float heading = atan2f(-static_cast<float>(b.z - a.z), static_cast<float>(b.x - a.x)) * 57.29578f;
     Config::SetInt("Particles", 1);

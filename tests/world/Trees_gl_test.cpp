@@ -262,7 +262,7 @@ TEST_F(BrenvaleTrees, AlongEveryRunTheObjectsStayWithinTheirTriangleBudget) {
 
 TEST_F(BrenvaleTrees, AForestEdgeGoesToTheTestOutput) {
     // From the easy run's edge in the forest, looking across its corridor's edge into the trees.
-    const RunsFile::Run& valley = runs.front();
+    const RunsFile::Run& valley = *RunsFile::Find(runs, "Valley Trail");
     const size_t point = valley.centre.size() * 6 / 7;
     const RunsFile::Point& p = valley.centre[point];
     const RunsFile::Point& q = valley.centre[point + 1];

@@ -44,7 +44,7 @@ TEST_F(TrickRide, CarvesAJumpWithTheGrabAndTheLandingToTheTestOutput) {
     StickMan* figure = BoarderTest::TableFigure();
     ASSERT_NE(figure, nullptr);
     const std::vector<RunsFile::Run> runs = RideHarness::ReadRuns(ProgramPath() + "/data");
-    const RunsFile::Run& park = runs[1];
+    const RunsFile::Run& park = *RunsFile::Find(runs, "West Shoulder");
     ASSERT_GE(park.kickers.size(), 2u);
     const float start = static_cast<float>(park.kickers[1].from) - 80.0f;
     const std::vector<RunProfile::Sample> line = RunProfile::SampleLine(park, [](float, float) { return 0.0f; }, 1.0f);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace BrenvaleShape {
 namespace {
@@ -198,6 +199,10 @@ struct RunDesign {
     // the autopilot does not ride, from the mean speed expected of it), and a description.
     int par;
     const char* description;
+    // A groove: the corridor's sides raised into banks, this high at its edges above its middle,
+    // in a parabola across it that steers a drifting boarder back to the middle, and an even fall
+    // from its start to its lowest point; 0 for an ordinary run.
+    float bank = 0.0f;
 };
 
 // A park's kicker: a ramp curving up to its lip across the middle of the corridor, then a short
@@ -215,12 +220,24 @@ constexpr int ProfileSmoothing = 25;      // samples on each side
 constexpr float ProfileFall = 0.02f;      // the least the corridor falls (and rises) per sample
 constexpr float PointSpacing = 25.0f;     // of the centre line in the runs file
 
+const char PracticeSlope[] = "Practice Slope";
+const char ValleyTrail[] = "Valley Trail";
+constexpr int PracticeWidth = 36;  // a row of three finish lines spans it
+constexpr float PracticeBank = 9.0f;
+constexpr float GrooveFall = 0.34f;  // per unit along: about 19 degrees
+constexpr float GrooveRise = 0.1f;   // per sample: its run-out's least rise
+constexpr float GrooveBankFade = 40.0f;  // along the line before its join
+
 std::vector<RunDesign> Designs() {
     const int valleyStart = -2850, valleyEnd = 2850;
     std::vector<Point> valley;
     for (int x = valleyStart; x <= valleyEnd; x += 150) valley.push_back({x, static_cast<int>(Curve(ValleyZ, x))});
     return {
-        {"Valley Trail", Difficulty::Easy, 80, valley, 0, 0, 0, {}, 534, "A long easy cruise along the valley floor"},
+        // Where a new player starts: a short straight groove down the lower face into the valley,
+        // which a boarder left to itself rides to its finish.
+        {PracticeSlope, Difficulty::Intermediate, PracticeWidth, {{-700, -210}, {-700, 465}}, 0, 0, 0, {}, 24,
+         "A short guided groove down to the valley: just let the board run", PracticeBank},
+        {ValleyTrail, Difficulty::Easy, 80, valley, 0, 0, 0, {}, 534, "A long easy cruise along the valley floor"},
         {"West Shoulder", Difficulty::Intermediate, 80,
          {{-2150, -1540}, {-2100, -1100}, {-2000, -600}, {-1900, -150}, {-1800, 310}, {-1780, 720}}, 0, 0, 0,
          {900, 1150, 1400}, 211, "Wide turns down the western shoulder"},
@@ -330,8 +347,13 @@ void PointAlong(const std::vector<Point>& line, float along, float* x, float* z)
 }
 
 // The corridor's height along its line: the land smoothed, falling to its lowest point and
-// rising after it.
-std::vector<float> Profile(const std::vector<Point>& line) {
+// rising after it. A groove falls at GrooveFall to its join, its lowest point, and rises at least
+// GrooveRise after it.
+struct Join {
+    float along = -1.0f;  // on the groove's line; below 0 for an ordinary run
+    float height = 0.0f;
+};
+std::vector<float> Profile(const std::vector<Point>& line, const Join& join) {
     const int count = static_cast<int>(LineLength(line) / ProfileStep) + 1;
     std::vector<float> land(count);
     for (int k = 0; k < count; ++k) {
@@ -346,7 +368,12 @@ std::vector<float> Profile(const std::vector<Point>& line) {
         for (int m = from; m <= to; ++m) sum += land[m];
         profile[k] = sum / static_cast<float>(to - from + 1);
     }
-    const int lowest = static_cast<int>(std::min_element(profile.begin(), profile.end()) - profile.begin());
+    int lowest = static_cast<int>(std::min_element(profile.begin(), profile.end()) - profile.begin());
+    if (join.along >= 0.0f) {
+        lowest = std::clamp(static_cast<int>(join.along / ProfileStep), 1, count - 1);
+        for (int k = 0; k <= lowest; ++k) profile[k] = join.height + GrooveFall * ProfileStep * static_cast<float>(lowest - k);
+        for (int k = lowest + 1; k < count; ++k) profile[k] = std::max(profile[k], profile[k - 1] + GrooveRise);
+    }
     for (int k = 1; k <= lowest; ++k) profile[k] = std::min(profile[k], profile[k - 1] - ProfileFall);
     for (int k = lowest + 1; k < count; ++k) profile[k] = std::max(profile[k], profile[k - 1] + ProfileFall);
     return profile;
@@ -369,15 +396,24 @@ void CutWalls(const RunDesign& design, const Nearness& near) {
     }
 }
 
-void Carve(const RunDesign& design, const std::vector<Point>& line) {
+// A groove's banks at along its line: fading out as it comes to its join, none beyond.
+float Bank(const RunDesign& design, const Join& join, float along) {
+    if (join.along < 0.0f) return design.bank;
+    return design.bank * (1.0f - Smoothstep(join.along - GrooveBankFade, join.along, along));
+}
+
+void Carve(const RunDesign& design, const std::vector<Point>& line, const Join& join = {}) {
     const float half = static_cast<float>(design.width) * 0.5f;
     const Nearness near = Near(line, half + CarveMargin + WallWidth);
     if (design.wallDepth > 0) CutWalls(design, near);
-    const std::vector<float> profile = Profile(line);
+    const std::vector<float> profile = Profile(line, join);
     for (int j = near.j0; j < near.j0 + near.rows; ++j) {
         for (int i = near.i0; i < near.i0 + near.columns; ++i) {
-            const float weight = 1.0f - Smoothstep(half, half + CarveMargin, near.Distance(i, j));
-            if (weight > 0) At(i, j) = Lerp(At(i, j), ProfileAt(profile, near.Along(i, j)), weight);
+            const float distance = near.Distance(i, j);
+            const float weight = 1.0f - Smoothstep(half, half + CarveMargin, distance);
+            const float across = std::min(distance / half, 1.0f);
+            const float surface = ProfileAt(profile, near.Along(i, j)) + Bank(design, join, near.Along(i, j)) * across * across;
+            if (weight > 0) At(i, j) = Lerp(At(i, j), surface, weight);
         }
     }
 }
@@ -405,6 +441,20 @@ std::vector<RunsFile::Span> ShapeKickers(const RunDesign& design, const std::vec
     return spans;
 }
 
+// How far along the line it comes nearest to the other line's points.
+float AlongNearest(const std::vector<Point>& line, const std::vector<Point>& other) {
+    float best = 1e9f, bestAlong = 0.0f;
+    for (float along = 0.0f; along <= LineLength(line); along += ProfileStep) {
+        float x, z;
+        PointAlong(line, along, &x, &z);
+        for (const Point& p : other) {
+            const float d = hypotf(x - static_cast<float>(p.x), z - static_cast<float>(p.z));
+            if (d < best) best = d, bestAlong = along;
+        }
+    }
+    return bestAlong;
+}
+
 void MakeLandscape() {
     grid.assign(static_cast<size_t>(GridSide) * GridSide, 0.0f);
     for (int j = 0; j < GridSide; ++j) {
@@ -422,8 +472,23 @@ void Make() {
         runs.push_back({design.name, design.difficulty, design.width, CentreLine(design.through), {}, design.par,
                         design.description});
     }
-    // The valley trail goes last, so the runs that cross it keep to its surface.
-    for (size_t r = designs.size(); r-- > 0;) Carve(designs[r], runs[r].centre);
+    // The valley trail goes last, so the runs that cross it keep to its surface; a groove just
+    // before it, falling to the height the trail will have where it joins.
+    size_t valley = 0;
+    for (size_t r = designs.size(); r-- > 0;) {
+        if (designs[r].name == std::string(ValleyTrail)) valley = r;
+        else if (designs[r].bank == 0.0f) Carve(designs[r], runs[r].centre);
+    }
+    for (size_t r = 0; r < designs.size(); ++r) {
+        if (designs[r].bank == 0.0f) continue;
+        // The groove reaches the valley's floor at the edge of its corridor.
+        const std::vector<float> trail = Profile(runs[valley].centre, {});
+        Join join;
+        join.along = std::max(AlongNearest(runs[r].centre, runs[valley].centre) - 0.5f * static_cast<float>(designs[valley].width), ProfileStep);
+        join.height = ProfileAt(trail, AlongNearest(runs[valley].centre, runs[r].centre));
+        Carve(designs[r], runs[r].centre, join);
+    }
+    Carve(designs[valley], runs[valley].centre);
     for (size_t r = 0; r < designs.size(); ++r) runs[r].kickers = ShapeKickers(designs[r], runs[r].centre);
 }
 

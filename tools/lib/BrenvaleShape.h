@@ -28,7 +28,8 @@ float Height(float x, float z);
 // What the terrain mesh is built from: Height, missed by at most 0.3 units in the ride area (plus
 // the mesh's 1/32 unit rounding) and 1 unit elsewhere, in nodes no finer than level 3.
 TerrainBuilder::Field Field();
-// The runs in their order, easiest first, with their corridors as carved.
+// The runs in their order, the guided practice groove where a new player starts first, then
+// the easiest on, with their corridors as carved.
 const std::vector<RunsFile::Run>& Runs();
 
 }  // namespace BrenvaleShape

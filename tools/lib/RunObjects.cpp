@@ -15,6 +15,7 @@ namespace RunObjects {
 
 const char* const LiftRun = "Black Face";
 const char* const LiftName = "Black Face Chair";
+const char* const HeliDropRun = "Valley Trail";
 
 namespace {
 
@@ -129,7 +130,8 @@ Objects Place(const std::vector<RunsFile::Run>& runs) {
         AddRow(objects.lines, line.At(line.LowestAlong()), width, LinesAcross(width), number, true);
         if (run.name == LiftRun) objects.lift = PlaceLift(run);
     }
-    const RunLine valley(runs[0]);
+    const RunsFile::Run* valleyRun = RunsFile::Find(runs, HeliDropRun);
+    const RunLine valley(valleyRun != nullptr ? *valleyRun : runs[0]);
     AddRow(objects.lines, valley.At(valley.LowestAlong()), LineSpacing * (HeliDropLines - 1), HeliDropLines, 0, false);
     return objects;
 }

@@ -4,7 +4,7 @@
 // run's name, description and par; a row of finish lines across each run at its lowest point
 // (its run-out), close enough that a rider anywhere on the corridor passes within reach of one,
 // the banner over the middle one; a wider row of heli-drop lines (run number 0) across the
-// valley floor at the first run's run-out; and a chair lift up one run's side from beyond its
+// valley floor at the valley run's run-out; and a chair lift up one run's side from beyond its
 // finish row to just below its start, its top a spot on the corridor to ride away from down the
 // run. The game's own writers write the records.
 
@@ -26,6 +26,7 @@ constexpr float LiftInset = 15.0f;         // the towers' and stations' origins 
 constexpr float TowerSpacing = 50.0f;      // along the run
 extern const char* const LiftRun;          // the run the lift climbs beside
 extern const char* const LiftName;
+extern const char* const HeliDropRun;       // the run along the valley floor; else the first
 
 // The visual-model table's entries (1-based) the records name.
 struct Visuals {

@@ -99,6 +99,13 @@ bool Fail(std::string* reason, const std::string& path, int line, const char* wh
 
 }  // namespace
 
+const Run* Find(const std::vector<Run>& runs, const std::string& name) {
+    for (const Run& run : runs) {
+        if (run.name == name) return &run;
+    }
+    return nullptr;
+}
+
 const char* DifficultyName(Difficulty difficulty) { return DifficultyNames[static_cast<int>(difficulty)]; }
 
 SlopeRange IntendedSlopes(Difficulty difficulty) { return Slopes[static_cast<int>(difficulty)]; }

@@ -55,6 +55,9 @@ struct Run {
     }
 };
 
+// The run of that name among runs; null when there is none.
+const Run* Find(const std::vector<Run>& runs, const std::string& name);
+
 // The difficulty's word in the file: "easy", "intermediate", "advanced", "expert".
 const char* DifficultyName(Difficulty difficulty);
 
