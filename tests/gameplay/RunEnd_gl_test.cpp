@@ -24,7 +24,6 @@
 #include "support/RunFixture.h"
 #include "terrain/Terrain.h"
 #include "support/TestEnvironment.h"
-#include "tools/lib/Autopilot.h"
 #include "tools/lib/RideHarness.h"
 #include "world/RunEndTrigger.h"
 #include "world/Snowboarder.h"
@@ -34,7 +33,7 @@ namespace {
 using RunTest::ActorText;
 using RunTest::MenuOf;
 
-constexpr int LongestRideMs = 900000;
+constexpr int LongestRideMs = 30000;  // the guided course, left to itself
 constexpr int LongestTallyMs = 900000;  // 10 points a 25 ms for each 0.2 s off par
 
 std::string ReadFile(const std::string& path) {
@@ -95,15 +94,7 @@ protected:
 
 TEST_F(RunEnd, GuidedWithoutAKeyTheBoarderRidesTheFirstRunToItsFinishAndTheScoreIsKept) {
     ASSERT_NO_FATAL_FAILURE(Ride());
-    Autopilot::Pilot pilot(RideHarness::ReadRuns(TestEnvironment::BuildDir() + "/data")[0], 12.0f);
-    ASSERT_TRUE(TickUntil(
-        [&] {
-            Held() = pilot.Steer(*Boarder());
-            return Mode() != UI::ModePlaying;
-        },
-        LongestRideMs))
-        << "still riding";
-    Held() = InputState{};
+    ASSERT_TRUE(TickUntil([] { return Mode() != UI::ModePlaying; }, LongestRideMs)) << "still riding";
     ASSERT_EQ(Mode(), UI::ModeShowFinish) << RideHarness::Describe(*Boarder(), Now());
     const int runTime = Game::GetRunTime();
     EXPECT_FALSE(Game::IsRunTimerRunning());
