@@ -21,6 +21,9 @@ constexpr float CrashedDepth = 0.9f * 0.95f;
 constexpr float CrashedLegLength = 0.8f * 0.95f;
 constexpr float CrashedLegForce = 200.0f;
 
+// The least share of the cheat turn's balance about the board, kept at rest: enough to stand.
+constexpr float RestingBalance = 0.4f;
+
 float Clamp1(float v) { return std::clamp(v, -1.0f, 1.0f); }
 float Sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
@@ -187,9 +190,14 @@ void CheatTurn::Update(Snowboarder& boarder, const InputSample& sample, const Co
 
     const float R = std::max(10.0f * cosf(mu) / std::max(cosf(drift), 0.01f), 2.0f);
     const float g = std::min((vt / 4.0f) * (vt / 4.0f), 1.0f);
+    // The balance about the board fades with the speed, but not below RestingBalance: standing
+    // still, the feet carry the body on a line beneath it and nothing else keeps it from toppling
+    // sideways (80 × 9.8 N times the 0.6..0.9 the body stands above the board, about 700 a radian
+    // of lean, is below 0.4 of the 2500).
+    const float balance = std::max(g, RestingBalance);
 
     const vec3 push = side * (sigma * vt * vt / (m * R)) - vd * (40.0f * fabsf(sinf(lambda)) * fabsf(sinf(drift)) / m);
-    const vec3 torque = A * (g * (2500.0f * (sinf(lean) - sinf(lambda)) - 500.0f * vec3::Dot(A, omega))) +
+    const vec3 torque = A * (balance * (2500.0f * (sinf(lean) - sinf(lambda)) - 500.0f * vec3::Dot(A, omega))) +
                         up * (g * (-1500.0f * (eh * HalfPi + drift) - 250.0f * (sigma * vt / R - spinError)));
     SetVector(targets, BoarderPose::PushX, push);
     SetVector(targets, BoarderPose::TorqueX, torque);

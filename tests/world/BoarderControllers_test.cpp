@@ -262,12 +262,17 @@ namespace {
 
 class AtRest : public BoarderTest::Ground {};
 
-// Standing still the balance fades (it grows with the speed), so the boarder topples first and
-// is measured lying: the body's snow contacts let it creep about 0.07 units in 5 s, where a
-// static slide would take it metres.
-TEST_F(AtRest, OnLevelForestOrRockABoarderComesToRestAndBarelyDrifts) {
-    for (uint8_t surface : {BoarderTest::Forest, uint8_t{5}}) {
-        LaySurface(surface);
+// Left standing on level forest or rock, or on a fall of half a degree, the boarder keeps its
+// feet and its contacts' friction (without static friction) lets it creep barely at all.
+TEST_F(AtRest, OnLevelForestOrRockABoarderStandsAndBarelyDrifts) {
+    const struct {
+        uint8_t surface;
+        float fallDegrees;
+    } cases[] = {{BoarderTest::Forest, 0.0f}, {5, 0.0f}, {BoarderTest::Forest, 0.5f}, {5, 0.5f}};
+    for (const auto& c : cases) {
+        const float fall = tanf(c.fallDegrees / 57.29578f);
+        BuildGround([fall](float x, float) { return GroundHeight - fall * std::clamp(x, -1000.0f, 1000.0f); });
+        LaySurface(c.surface);
         Snowboarder* boarder = NewBoarder();
         RideHarness::PutOnGround(*boarder, 0.0f, 0.0f, 0.0f);
         int time = 0;
@@ -275,7 +280,10 @@ TEST_F(AtRest, OnLevelForestOrRockABoarderComesToRestAndBarelyDrifts) {
         const vec3 settled = boarder->GetLocation();
         for (; time < 11000; time += 16) Tick(Sample(time + 16, 16));
         const vec3 moved = boarder->GetLocation() - settled;
-        EXPECT_LT(hypotf(moved.x, moved.z), 0.1f) << static_cast<int>(surface);
+        const std::string what = std::to_string(c.surface) + " at " + std::to_string(c.fallDegrees) + " degrees";
+        EXPECT_FALSE(boarder->crashed) << what;
+        EXPECT_GT(boarder->matrix.R.Y.y, 0.95f) << what << ": upright";
+        EXPECT_LT(hypotf(moved.x, moved.z), 0.05f) << what;
         Model::Clear();
     }
 }

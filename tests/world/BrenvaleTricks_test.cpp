@@ -1,8 +1,8 @@
 // Boarders with their controllers ridden by the harness over Brenvale: released on the easiest
-// run it rides down no faster than the height it lost allows and comes to rest on the run-out;
-// steering turns the travel toward its side; a jump leaves the snow and lands; a park kicker on
-// the West Shoulder gives a second of air and its bonus; a ride with jumps, flips and a grab is
-// the same beside a second boarder on the same figure.
+// run it rides down no faster than the height it lost allows and comes to rest on the run-out,
+// standing; steering turns the travel toward its side; a jump leaves the snow and lands; a park
+// kicker on the West Shoulder gives a second of air and its bonus; a ride with jumps, flips and
+// a grab is the same beside a second boarder on the same figure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +70,7 @@ protected:
 };
 std::vector<RunsFile::Run> BrenvaleTricks::runs;
 
-TEST_F(BrenvaleTricks, ReleasedOnTheEasiestRunItRidesDownNoFasterThanItsDropAllowsAndStopsOnTheRunOut) {
+TEST_F(BrenvaleTricks, ReleasedOnTheEasiestRunItRidesDownNoFasterThanItsDropAllowsAndStopsOnTheRunOutOnItsFeet) {
     const RunsFile::Run& run = *RunsFile::Find(runs, "Valley Trail");
     const RunProfile::Profile profile = RunProfile::Measure(run, [](float x, float z) { return Terrain::GetHeight(x, z); });
     Snowboarder* boarder = Start(run, profile.length - 250.0f, 2.0f);
@@ -81,8 +81,7 @@ TEST_F(BrenvaleTricks, ReleasedOnTheEasiestRunItRidesDownNoFasterThanItsDropAllo
     int stoppedAt = -1;
     while (ride.GetSample().time < 60000 && stoppedAt < 0) {
         const int time = ride.Tick().time;
-        // Slowed to a walk the balance fades with the speed and a boarder may topple; not before.
-        if (Speed(*boarder) > 2.0f) ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << RideHarness::Describe(*boarder, time);
+        ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << RideHarness::Describe(*boarder, time);
         const float drop = startHeight - boarder->GetLocation().y;
         const float allowed = sqrtf(std::max(startSpeed * startSpeed + 2 * Gravity * drop, 0.0f));
         ASSERT_LE(Speed(*boarder), allowed * 1.05f + 0.05f) << RideHarness::Describe(*boarder, time);
@@ -90,7 +89,12 @@ TEST_F(BrenvaleTricks, ReleasedOnTheEasiestRunItRidesDownNoFasterThanItsDropAllo
         if (time > 5000 && Speed(*boarder) < 0.3f) stoppedAt = time;
     }
     EXPECT_GT(fastest, 8.0f) << "it rode down";
-    EXPECT_GE(stoppedAt, 0) << RideHarness::Describe(*boarder, ride.GetSample().time);
+    ASSERT_GE(stoppedAt, 0) << RideHarness::Describe(*boarder, ride.GetSample().time);
+    // Stopped, it stays on its feet.
+    while (ride.GetSample().time < stoppedAt + 5000) ride.Tick();
+    EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << RideHarness::Describe(*boarder, ride.GetSample().time);
+    EXPECT_GT(boarder->matrix.R.Y.y, 0.9f) << RideHarness::Describe(*boarder, ride.GetSample().time);
+    EXPECT_LT(Speed(*boarder), 0.3f) << RideHarness::Describe(*boarder, ride.GetSample().time);
 }
 
 TEST_F(BrenvaleTricks, SteeringTurnsTheTravelTowardItsSideWithinThreeSeconds) {
