@@ -69,7 +69,11 @@ FootContact ContactOfFoot(const Body& body, const BoarderFoot& foot, int k, cons
     // The leg pushes square to the board from the foot toward the body.
     const vec3 d = body.location - foot.point;
     const vec3 u = Unit(d - a * vec3::Dot(d, a));
-    const float N = foot.grounded ? vec3::Dot(u * foot.legForce, n) : std::clamp(-vn * p[3], 0.0f, 2500.0f);
+    // The snow pushes and never pulls: with the body sunk below a grounded foot the leg points
+    // into the ground, and a pull would draw the body in further, turn the friction into a push
+    // and leave the edge's hold below zero.
+    const float N = foot.grounded ? std::max(vec3::Dot(u * foot.legForce, n), 0.0f)
+                                  : std::clamp(-vn * p[3], 0.0f, 2500.0f);
     const float sp = std::max(slide, 0.5f);
     const vec3 t = ct * (1.0f / sp);
 

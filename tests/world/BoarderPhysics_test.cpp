@@ -1,6 +1,6 @@
 // The boarder's physics: sub-steps of at most 5 ms timed back from the tick (whatever the game
 // time scale), free fall under gravity alone, the edge's grip on ice and hardpack, soft snow
-// carrying a foot, the debug steering, the shoulders' crash with its one change of mode, the
+// carrying a foot, no pull from the snow on a body sunk below its foot, the debug steering, the shoulders' crash with its one change of mode, the
 // pose's rate limits, the jets, and mass properties from the boarder's own pose on a shared
 // figure.
 #include <gtest/gtest.h>
@@ -113,6 +113,30 @@ TEST_F(BoarderPhysics, SoftSnowCarriesAFootThatSinksIntoItUpToItsLimit) {
         EXPECT_FLOAT_EQ(contact.normalForce, c.normal) << c.down;
     }
     EXPECT_FLOAT_EQ(Contact(BoarderTest::Hardpack, 0, {0, -5, 0}, false).normalForce, 0.0f) << "hard snow is not soft";
+}
+
+TEST_F(BoarderPhysics, ABodySunkBelowItsFootGetsNoPullFromTheSnowAndATorqueDemandStaysANumber) {
+    // The body at the foot's height and below it, sliding, as after a hard landing.
+    for (float below : {0.0f, 0.3f}) {
+        const ::BoarderPhysics::Body body = {{0, -below, 0}, {0, -4, 12}, ZeroVector, XAxis};
+        BoarderFoot foot;
+        foot.point = foot.contactPoint = {0.7f, 0, 0};
+        foot.surfaceType = BoarderTest::Hardpack;
+        foot.groundNormal = foot.boardNormal = YAxis;
+        foot.legForce = 5000.0f;
+        foot.grounded = true;
+        for (const vec3& demand : {ZeroVector, vec3{300, 0, 0}}) {
+            vec3 torque = demand;
+            float submersion = 0.0f;
+            const auto contact = ::BoarderPhysics::ContactOfFoot(
+                body, foot, 1, ::BoarderPhysics::ParametersOf(BoarderTest::Hardpack), ZeroVector, torque, submersion, 0.005f);
+            EXPECT_EQ(contact.normalForce, 0.0f) << below;
+            EXPECT_FALSE(vec3::IsOutOfRange(torque)) << below;
+            EXPECT_FALSE(vec3::IsOutOfRange(contact.torque)) << below;
+            EXPECT_FALSE(vec3::IsOutOfRange(contact.force)) << below;
+            EXPECT_LE(vec3::Dot(contact.force, body.velocity), 0.0f) << below << ": no push along the slide";
+        }
+    }
 }
 
 TEST_F(BoarderPhysics, TheDebugSteeringFollowsItsTimetableAndLeavesTheInputAfterIt) {
