@@ -1,8 +1,9 @@
 // Boarders with their controllers ridden by the harness over Brenvale: released on the easiest
 // run it rides down no faster than the height it lost allows and comes to rest on the run-out,
-// standing; steering turns the travel toward its side; a jump leaves the snow and lands; a park
-// kicker on the West Shoulder gives a second of air and its bonus; a ride with jumps, flips and
-// a grab is the same beside a second boarder on the same figure.
+// standing; steering turns the travel toward its side; a jump leaves the snow and lands; the
+// park's kickers on the West Shoulder give one to three seconds of air and its bonus at the
+// speeds riders bring to them, and a grab, a spin and a flip off one are paid; a ride with
+// jumps, flips and a grab is the same beside a second boarder on the same figure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,25 +134,66 @@ TEST_F(BrenvaleTricks, AJumpHeldAndReleasedLeavesTheSnowAndLandsWithoutACrash) {
     EXPECT_FALSE(boarder->crashed);
 }
 
-TEST_F(BrenvaleTricks, AParkKickerGivesASecondOfAirAndItsBonus) {
-    const RunsFile::Run& park = *RunsFile::Find(runs, "West Shoulder");
-    ASSERT_FALSE(park.kickers.empty()) << park.name;
-    Snowboarder* boarder = Start(park, static_cast<float>(park.kickers[1].from) - 80.0f, 8.0f);
-    const RideHarness::Script neutral;
-    RideHarness::Ride ride(neutral);
-    int longest = 0, flight = 0;
-    while (ride.GetSample().time < 10000) {
-        const InputSample& sample = ride.Tick();
-        const bool free = boarder->feet[0].surfaceType == -1 && boarder->feet[1].surfaceType == -1;
-        flight = free ? flight + sample.step : 0;
-        longest = std::max(longest, flight);
+// Ridden straight at a kicker from 80 units before it, at the speeds a rider carries there.
+struct KickerRide {
+    size_t kicker;
+    float speed;
+    const char* script;
+};
+
+TEST_F(BrenvaleTricks, AParkKickerGivesOneToThreeSecondsOfAirAtTheSpeedsRidersBringAndItsBonus) {
+    const KickerRide rides[] = {{0, 8, ""}, {0, 12, ""}, {0, 16, ""}, {1, 8, ""}, {1, 12, ""}, {1, 16, ""}};
+    for (const KickerRide& r : rides) {
+        const RunsFile::Run& park = *RunsFile::Find(runs, "West Shoulder");
+        ASSERT_LT(r.kicker, park.kickers.size()) << park.name;
+        RideHarness::ClearRiders();
+        Snowboarder* boarder = Start(park, static_cast<float>(park.kickers[r.kicker].from) - 80.0f, r.speed);
+        const RideHarness::Script neutral;
+        RideHarness::Ride ride(neutral);
+        int longest = 0, flight = 0;
+        while (ride.GetSample().time < 14000) {
+            const InputSample& sample = ride.Tick();
+            const bool free = boarder->feet[0].surfaceType == -1 && boarder->feet[1].surfaceType == -1;
+            flight = free ? flight + sample.step : 0;
+            longest = std::max(longest, flight);
+        }
+        const std::string what = "kicker " + std::to_string(r.kicker) + " at " + std::to_string(static_cast<int>(r.speed));
+        EXPECT_GE(longest, 1000) << what;
+        EXPECT_LE(longest, 3000) << what;
+        EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << what << ": landed";
+        ASSERT_FALSE(RideHarness::GetBonuses().empty()) << what;
+        const bool nice = longest >= 2000;
+        EXPECT_EQ(RideHarness::GetBonuses()[0].text, nice ? "nice air +100" : "air +50") << what << ", " << longest << " ms";
+        EXPECT_EQ(RideHarness::GetBonuses()[0].sound, nice ? "ding2.wav" : "ding1.wav") << what;
     }
-    EXPECT_GE(longest, 1000);
-    EXPECT_LE(longest, 3000);
-    EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << "landed";
-    ASSERT_FALSE(RideHarness::GetBonuses().empty());
-    EXPECT_EQ(RideHarness::GetBonuses()[0].text, "air +50");
-    EXPECT_EQ(RideHarness::GetBonuses()[0].sound, "ding1.wav");
+}
+
+TEST_F(BrenvaleTricks, OffAKickerAGrabASpinAndAFlipArePaidAndTheRiderLands) {
+    const struct {
+        KickerRide ride;
+        std::vector<std::string> paid;
+    } cases[] = {
+        // The grab held from the lip and let go once it connected.
+        {{1, 16, "6850 b1=1 steer=0.6\n7350 b1=0 steer=0\n"}, {"toe side grab +100", "nice air +100"}},
+        // The jump let go on the ramp steering hard: a spin and a half.
+        {{1, 14, "6000 b0=1\n6650 b0=0 steer=-1\n6900 steer=0\n"}, {"nice air +100", "540 degrees +300"}},
+        // The jump let go on the ramp leaning back: over once and onto the landing.
+        {{1, 12, "6200 b0=1\n6800 b0=0 lean=0.8\n7200 lean=0\n"}, {"air +50", "flip x1 +200"}},
+    };
+    for (const auto& c : cases) {
+        const RunsFile::Run& park = *RunsFile::Find(runs, "West Shoulder");
+        RideHarness::ClearRiders();
+        Snowboarder* boarder = Start(park, static_cast<float>(park.kickers[c.ride.kicker].from) - 80.0f, c.ride.speed);
+        const RideHarness::Script script = ScriptOf(c.ride.script);
+        RideHarness::Ride ride(script);
+        while (ride.GetSample().time < 13000) {
+            const int time = ride.Tick().time;
+            ASSERT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << c.ride.script << RideHarness::Describe(*boarder, time);
+        }
+        std::vector<std::string> paid;
+        for (const RideHarness::Bonus& bonus : RideHarness::GetBonuses()) paid.push_back(bonus.text);
+        EXPECT_EQ(paid, c.paid) << c.ride.script;
+    }
 }
 
 TEST_F(BrenvaleTricks, ARideWithJumpsFlipsAndAGrabIsTheSameBesideASecondBoarderOnTheSameFigure) {

@@ -1,8 +1,9 @@
 // A ride on Brenvale's West Shoulder drawn in the game loop for people to look at: carves down to
-// a park kicker, a jump off it with the grab button held, the landing. Eight frames from behind
+// a park kicker, off it with the toe side grab held, the landing. Eight frames from behind
 // the boarder, in a strip of two rows (trick_ride.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "support/MountainView.h"
 #include "support/Png.h"
 #include "support/TestEnvironment.h"
+#include "terrain/Terrain.h"
 #include "tools/lib/RideHarness.h"
 #include "tools/lib/RunProfile.h"
 #include "world/BoarderTestSupport.h"
@@ -57,12 +59,12 @@ TEST_F(TrickRide, CarvesAJumpWithTheGrabAndTheLandingToTheTestOutput) {
     Config::SetInt("Particles", 1);
     Snowboarder* boarder = Snowboarder::Make(0);
     boarder->visual = figure;
-    RideHarness::PutOnGround(*boarder, line[i].x, line[i].z, heading, 8.0f);
+    RideHarness::PutOnGround(*boarder, line[i].x, line[i].z, heading, 16.0f);
     Model::AddDynamicObject(boarder);  // the store frees it
     RideHarness::Script script;
     std::string reason;
-    ASSERT_TRUE(RideHarness::ParseScript("0 steer=0.3\n1200 steer=-0.3\n2400 steer=0.3\n3600 steer=-0.2\n"
-                                         "4600 steer=0\n6300 b0=1\n6900 b0=0\n7000 b1=1 lean=-0.8\n8300 b1=0 lean=0\n",
+    ASSERT_TRUE(RideHarness::ParseScript("0 steer=0.25\n1000 steer=-0.25\n2000 steer=0\n"
+                                         "6850 b1=1 steer=0.6\n7350 b1=0 steer=0\n",
                                          &script, &reason))
         << reason;
 
@@ -78,7 +80,8 @@ TEST_F(TrickRide, CarvesAJumpWithTheGrabAndTheLandingToTheTestOutput) {
         const vec3 centre = boarder->GetLocation();
         vec3 travel = {boarder->velocity.x, 0.0f, boarder->velocity.z};
         vec3::Normalize(travel);
-        const vec3 camera = centre - travel * 3.2f + vec3{0.0f, 1.2f, 0.0f} + vec3::Cross(travel, YAxis) * 1.2f;
+        vec3 camera = centre - travel * 3.2f + vec3{0.0f, 1.2f, 0.0f} + vec3::Cross(travel, YAxis) * 1.2f;
+        camera.y = std::max(camera.y, Terrain::GetHeight(camera) + 1.0f);  // above a steep landing behind
         vec3 forward = centre - camera;
         vec3::Normalize(forward);
         vec3 up = YAxis - forward * forward.y;
@@ -94,6 +97,7 @@ TEST_F(TrickRide, CarvesAJumpWithTheGrabAndTheLandingToTheTestOutput) {
             }
     }
     EXPECT_TRUE(flew) << "off the kicker";
+    EXPECT_EQ(paid, (std::vector<std::string>{"toe side grab +100", "air +50"})) << "the grab, then the air, landed";
     const std::string png = TestEnvironment::Png(stripWidth, Height / Tile * (Frames / Columns), strip);
     FILE* file = fopen((TestEnvironment::OutputDir() + "/trick_ride.png").c_str(), "wb");
     ASSERT_NE(file, nullptr);

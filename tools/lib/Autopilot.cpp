@@ -15,6 +15,7 @@ constexpr float LeastLookAhead = 12.0f;
 constexpr float LookAheadTime = 1.2f;  // s of travel
 constexpr float CarveReach = 0.3f;     // of the half width, to each side
 constexpr float SteerGain = 2.5f;      // per radian off the aimed heading
+constexpr float KickerLead = 120.0f;   // before a kicker's span, to line up with it
 
 // Heading of a horizontal direction: 0 along +x, growing toward -z.
 float Heading(float dx, float dz) { return atan2f(-dz, dx); }
@@ -23,8 +24,15 @@ float Heading(float dx, float dz) { return atan2f(-dz, dx); }
 
 Pilot::Pilot(const RunsFile::Run& run, float speed)
     : line(RunProfile::SampleLine(run, [](float, float) { return 0.0f; }, SampleStep)),
+      kickers(run.kickers),
       halfWidth(static_cast<float>(run.width) * 0.5f),
       speed(speed) {}
+
+bool Pilot::NearAKicker() const {
+    for (const RunsFile::Span& k : kickers)
+        if (along > static_cast<float>(k.from) - KickerLead && along < static_cast<float>(k.to)) return true;
+    return false;
+}
 
 size_t Pilot::Nearest(float x, float z) {
     const size_t from = last > SearchBack ? last - SearchBack : 0;
@@ -53,7 +61,8 @@ InputState Pilot::Steer(const Snowboarder& boarder) {
     const size_t steps = static_cast<size_t>(ahead / SampleStep);
     const RunProfile::Sample& aim = line[std::min(i + steps, line.size() - 1)];
     float aimSide = 0.0f;
-    if (moving > speed) {
+    // Carving across a kicker's ramp or its landing would crash; straight down the line it jumps.
+    if (moving > speed && !NearAKicker()) {
         aimSide = static_cast<float>(carveSide) * CarveReach * halfWidth;
         if (side * static_cast<float>(carveSide) > aimSide * static_cast<float>(carveSide) * 0.8f) carveSide = -carveSide;
     }
@@ -65,6 +74,8 @@ InputState Pilot::Steer(const Snowboarder& boarder) {
     InputState input{};
     // Steering +1 turns toward the travel's right, where the heading falls.
     input.steer = std::clamp(-SteerGain * error, -1.0f, 1.0f);
+    // In the air the steering would turn the board for the landing: it lands along its flight.
+    if (boarder.feet[0].surfaceType == -1 && boarder.feet[1].surfaceType == -1) input.steer = 0.0f;
     return input;
 }
 

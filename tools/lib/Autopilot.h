@@ -2,7 +2,7 @@
 // Rides a boarder down a run's corridor for the tools and the tests: it steers toward a point of
 // the centre line a little ahead, and when faster than it should go it aims that point to
 // either side of the line by turns, so the boarder carves across the fall line and holds its
-// speed.
+// speed; from a little before a kicker to past its landing it keeps to the line and jumps it.
 
 #include <vector>
 
@@ -29,8 +29,11 @@ public:
 private:
     // The centre line's sample nearest (x, z) near the last one found.
     size_t Nearest(float x, float z);
+    // Whether the boarder is on a kicker's span or a little before it, as of the last Steer.
+    bool NearAKicker() const;
 
     std::vector<RunProfile::Sample> line;
+    std::vector<RunsFile::Span> kickers;
     float halfWidth;
     float speed;
     size_t last = 0;

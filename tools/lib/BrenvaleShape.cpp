@@ -205,13 +205,42 @@ struct RunDesign {
     float bank = 0.0f;
 };
 
-// A park's kicker: a ramp curving up to its lip across the middle of the corridor, then a short
-// drop back to the run, which falls away below it.
-constexpr float KickerRun = 14.0f;     // of the ramp, along the line
-constexpr float KickerHeight = 3.0f;   // of the lip above the run
-constexpr float KickerDrop = 4.0f;     // from the lip back down to the run
-constexpr float KickerHalfWidth = 10.0f;
-constexpr float KickerEdge = 4.0f;     // its sides blend into the run over this width
+// A park's kicker across the middle of the corridor, shaped along the centre line: a ramp curving
+// up to a lip that throws the rider up at about 20° (the run falling about 11° beneath), a
+// knuckle, a landing about 34° steep dug below the run where a rider who left the lip at 9 to 13
+// units a second comes down after one to two and a half seconds in the air, a curve out of it and
+// a long run-out climbing gently back to the run. Its slope above the run's, by distance from the
+// lip, between these knots:
+struct KickerKnot {
+    float along, slope;
+};
+constexpr KickerKnot KickerSlopes[] = {{-16, 0},  {-6, 0.6f},   {0, 0.6f},  {2, 0.6f},
+                                       {6, -0.5f}, {28, -0.5f},  {48, 0},    {53, 0.1f}};
+constexpr float KickerRunOutSlope = 0.1f;  // of the run-out's climb back to the run
+constexpr float KickerHalfWidth = 20.0f;
+constexpr float KickerEdge = 10.0f;  // its sides blend into the run over this width
+constexpr float KickerStep = 0.25f;  // of the profile's table
+
+// The kicker's height above the run every KickerStep from the ramp's foot to where it is back
+// on the run.
+std::vector<float> KickerProfile() {
+    constexpr size_t Knots = sizeof KickerSlopes / sizeof KickerSlopes[0];
+    auto slope = [](float along) {
+        for (size_t k = 0; k + 1 < Knots; ++k)
+            if (along <= KickerSlopes[k + 1].along)
+                return Lerp(KickerSlopes[k].slope, KickerSlopes[k + 1].slope,
+                            (along - KickerSlopes[k].along) / (KickerSlopes[k + 1].along - KickerSlopes[k].along));
+        return KickerRunOutSlope;
+    };
+    std::vector<float> heights = {0.0f};
+    float along = KickerSlopes[0].along;
+    while (along < KickerSlopes[Knots - 1].along || heights.back() < 0.0f) {
+        heights.push_back(heights.back() + slope(along + KickerStep * 0.5f) * KickerStep);
+        along += KickerStep;
+    }
+    heights.back() = 0.0f;
+    return heights;
+}
 
 constexpr float CarveMargin = 50.0f;      // the corridor blends into the land over this width
 constexpr float WallWidth = 35.0f;
@@ -240,7 +269,7 @@ std::vector<RunDesign> Designs() {
         {ValleyTrail, Difficulty::Easy, 80, valley, 0, 0, 0, {}, 534, "A long easy cruise along the valley floor"},
         {"West Shoulder", Difficulty::Intermediate, 80,
          {{-2150, -1540}, {-2100, -1100}, {-2000, -600}, {-1900, -150}, {-1800, 310}, {-1780, 720}}, 0, 0, 0,
-         {900, 1150, 1400}, 211, "Wide turns down the western shoulder"},
+         {900, 1150}, 211, "Wide turns down the western shoulder"},
         {"East Bowl", Difficulty::Intermediate, 90,
          {{1800, -1670}, {1900, -1200}, {2050, -600}, {2200, 0}, {2300, 600}, {2350, 1110}, {2400, 1500}}, 0, 0, 0, {}, 310,
          "Open snow through the eastern bowl"},
@@ -418,26 +447,29 @@ void Carve(const RunDesign& design, const std::vector<Point>& line, const Join& 
     }
 }
 
-// Raises the design's kickers on its carved corridor; the spans they take along the line.
+// Shapes the design's kickers into its carved corridor; the spans they take along the line.
 std::vector<RunsFile::Span> ShapeKickers(const RunDesign& design, const std::vector<Point>& line) {
     std::vector<RunsFile::Span> spans;
     if (design.kickerLips.empty()) return spans;
+    const std::vector<float> profile = KickerProfile();
+    const float foot = KickerSlopes[0].along;
+    const float length = static_cast<float>(profile.size() - 1) * KickerStep;
+    auto above = [&](float s) {  // the kicker's height above the run at s from its lip
+        const float at = (s - foot) / KickerStep;
+        if (!(at > 0.0f && at < static_cast<float>(profile.size() - 1))) return 0.0f;
+        const size_t k = static_cast<size_t>(at);
+        return Lerp(profile[k], profile[k + 1], at - static_cast<float>(k));
+    };
     const Nearness near = Near(line, KickerHalfWidth + GridStep);
     for (int j = near.j0; j < near.j0 + near.rows; ++j) {
         for (int i = near.i0; i < near.i0 + near.columns; ++i) {
             const float side = 1.0f - Smoothstep(KickerHalfWidth - KickerEdge, KickerHalfWidth, near.Distance(i, j));
             if (side <= 0.0f) continue;
-            for (float lip : design.kickerLips) {
-                const float s = near.Along(i, j) - lip;
-                float rise = 0.0f;
-                if (s > -KickerRun && s <= 0.0f) rise = (s + KickerRun) / KickerRun;
-                if (s > 0.0f && s < KickerDrop) rise = 1.0f - s / KickerDrop;
-                At(i, j) += KickerHeight * side * (s <= 0.0f ? rise * rise : rise);
-            }
+            for (float lip : design.kickerLips) At(i, j) += side * above(near.Along(i, j) - lip);
         }
     }
     for (float lip : design.kickerLips)
-        spans.push_back({static_cast<int>(lip - KickerRun) - GridStep, static_cast<int>(lip + KickerDrop) + GridStep});
+        spans.push_back({static_cast<int>(lip + foot) - GridStep, static_cast<int>(lip + foot + length) + GridStep});
     return spans;
 }
 
