@@ -128,29 +128,34 @@ void OGLTexture::Init(bitmap32& bitmap, const char* fileName, TextureFlags flags
     width = bitmap.width;
     height = LargestPowerOfTwoAtMost(bitmap.height);
     texelCount = width * height;
+    internalFormat = flags.alpha ? GL_RGBA4 : GL_RGB;
+    wrap = flags.tile ? GL_REPEAT : static_cast<GLint>(GetClampMode());
+    magFilter = static_cast<GLint>(GetMinFilter());
+    minFilter = mipmapped ? static_cast<GLint>(GetMipMinFilter()) : GL_NEAREST;
 
+    MakeName();
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(GetTextureEnvMode()));
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_RGBA, PixelType, bitmap.pixels);
+    if (mipmapped) texelCount += UploadLevels(bitmap, StackedLevelCount(bitmap.height), flags.sharpen);
+}
+
+void OGLTexture::MakeName() {
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     ForgetTexture();
-    GLint wrap = flags.tile ? GL_REPEAT : static_cast<GLint>(GetClampMode());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GetMinFilter()));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mipmapped ? static_cast<GLint>(GetMipMinFilter()) : GL_NEAREST);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLfloat>(GetTextureEnvMode()));
-
-    GLint internalFormat = flags.alpha ? GL_RGBA4 : GL_RGB;
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_RGBA, PixelType, bitmap.pixels);
-    if (mipmapped) UploadLevels(bitmap, StackedLevelCount(bitmap.height), flags.sharpen, internalFormat);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
 }
 
-void OGLTexture::UploadLevels(const bitmap32& bitmap, int stackedLevels, bool sharpen, GLint internalFormat) {
-    texelCount += BuildMipChain(bitmap, height, stackedLevels, sharpen,
-                                [internalFormat](int level, int levelWidth, int levelHeight, const uint32_t* pixels) {
-                                    glTexImage2D(GL_TEXTURE_2D, level, internalFormat, levelWidth, levelHeight, 0,
-                                                 GL_RGBA, PixelType, pixels);
-                                });
+int OGLTexture::UploadLevels(const bitmap32& bitmap, int stackedLevels, bool sharpen) {
+    const GLint format = internalFormat;
+    return BuildMipChain(bitmap, height, stackedLevels, sharpen,
+                         [format](int level, int levelWidth, int levelHeight, const uint32_t* pixels) {
+                             glTexImage2D(GL_TEXTURE_2D, level, format, levelWidth, levelHeight, 0, GL_RGBA,
+                                          PixelType, pixels);
+                         });
 }
 
 void OGLTexture::Update(const bitmap32& bitmap) {
@@ -160,13 +165,14 @@ void OGLTexture::Update(const bitmap32& bitmap) {
                         bitmap.height, width, height);
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, name);
-    ForgetTexture();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, PixelType, bitmap.pixels);
-    if (!mipmapped) return;
-    BuildMipChain(bitmap, height, 0, false, [](int level, int levelWidth, int levelHeight, const uint32_t* pixels) {
-        glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, levelWidth, levelHeight, GL_RGBA, PixelType, pixels);
-    });
+    // Fresh storage under a new name, not glTexSubImage2D into the old: Mesa's software renderer
+    // makes a write into storage that drawing has read wait until all drawing queued so far is
+    // rasterised (it keeps such references for many frames), and node textures are re-filled in
+    // the middle of a frame. Drawing queued before still reads the old contents.
+    glDeleteTextures(1, &name);
+    MakeName();
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GL_RGBA, PixelType, bitmap.pixels);
+    if (mipmapped) UploadLevels(bitmap, 0, false);
 }
 
 Texture* NewTexture(const char* fileName, bool alpha, bool mip, bool tile, bool sharpen) {

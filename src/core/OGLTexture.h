@@ -35,13 +35,21 @@ public:
 
 private:
     void Init(bitmap32& bitmap, const char* fileName, TextureFlags flags);
-    void UploadLevels(const bitmap32& bitmap, int stackedLevels, bool sharpen, GLint internalFormat);
+    // A new GL name, bound, with the texture's wrap and filters; no storage yet.
+    void MakeName();
+    // Every level below level 0 (the first stackedLevels from the rows below it, the rest filtered);
+    // returns their texels.
+    int UploadLevels(const bitmap32& bitmap, int stackedLevels, bool sharpen);
 
     int height = 0;
     int width = 0;
     int texelCount = 0;
     GLuint name = 0;
     bool mipmapped = false;
+    GLint internalFormat = GL_RGB;
+    GLint wrap = GL_REPEAT;
+    GLint magFilter = GL_LINEAR;
+    GLint minFilter = GL_NEAREST;
 };
 
 // A texture from the PSD file fileName (read through the mountain prefix); throws

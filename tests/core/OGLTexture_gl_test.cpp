@@ -159,7 +159,8 @@ TEST_F(Textures, MIPMappingOffIgnoresTheMipFlag) {
     EXPECT_FALSE(static_cast<Render::OGLTexture&>(*texture).IsMipmapped());
 }
 
-TEST_F(Textures, FlagsChooseFormatWrapAndFilters) {
+// Update gives the texture fresh storage under a new name, with the same format, wrap and filters.
+TEST_F(Textures, FlagsChooseFormatWrapAndFiltersThatUpdateKeeps) {
     struct Case {
         bool alpha, mip, tile;
         GLint internalFormat, wrap, minFilter;
@@ -171,16 +172,22 @@ TEST_F(Textures, FlagsChooseFormatWrapAndFilters) {
     for (const Case& c : cases) {
         std::unique_ptr<bitmap32> bitmap = MakeBitmap(8, 8, [](int, int) { return Rgb(9, 9, 9); });
         std::unique_ptr<Render::Texture> texture(Render::NewTextureFromBitmap(bitmap.get(), c.alpha, c.mip, c.tile, false));
-        GLint format = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-        EXPECT_EQ(format, c.internalFormat);
-        EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_WRAP_S), c.wrap);
-        EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_WRAP_T), c.wrap);
-        EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_MIN_FILTER), c.minFilter);
-        EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
-        GLint environment = 0;
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
-        EXPECT_EQ(environment, GL_MODULATE);
+        for (const char* when : {"built", "updated"}) {
+            SCOPED_TRACE(when);
+            GLint format = 0;
+            glBindTexture(GL_TEXTURE_2D, texture->GetName());
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+            EXPECT_EQ(format, c.internalFormat);
+            EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_WRAP_S), c.wrap);
+            EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_WRAP_T), c.wrap);
+            EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_MIN_FILTER), c.minFilter);
+            EXPECT_EQ(TextureParameter(*texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+            GLint environment = 0;
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+            EXPECT_EQ(environment, GL_MODULATE);
+            EXPECT_EQ(texture->GetTexelCount(), c.mip ? 85 : 64);
+            texture->Update(*bitmap);
+        }
     }
 }
 
