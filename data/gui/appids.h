@@ -45,3 +45,16 @@
 
 // scoresheet.ggm: its caption
 #define SCORESHEET_CAPTION 315
+
+// credits.ggm: the rights notice under the credits
+#define CREDITS_RIGHTS 1006
+
+// attract.ggm: the four feature lines of the attract screen
+#define ATTRACT_FEATURE1 1100
+#define ATTRACT_FEATURE2 1101
+#define ATTRACT_FEATURE3 1102
+#define ATTRACT_FEATURE4 1103
+
+// outro.ggm: the closing line and the web address shown as the game quits
+#define OUTRO_CLOSING_LINE 1104
+#define OUTRO_ADDRESS 1105

@@ -287,8 +287,6 @@ void DrawViewport(int viewport, const Rect& rect, int step) {
     DrawFrameStatistics(frameTimes, frameTimePosition, frameTime, step,
                         GetCameraObject() != nullptr ? &position : nullptr);
     Overlay::Render();
-    if (IsRecordingMovie() && !Config::GetBool("RecordMoviePause")) CaptureMovieFrame();
-    SaveRequestedFrame();
 }
 
 void RunDebugKeys() {
@@ -326,6 +324,9 @@ void Frame() {
     for (int i = 0; i < players; ++i) {
         DrawViewport(i, ViewportRect(players, i, Render::GetScreenWidth(), Render::GetScreenHeight()), step);
     }
+    // Once a frame, after the last viewport: a whole image of every player's view.
+    if (IsRecordingMovie() && !Config::GetBool("RecordMoviePause")) CaptureMovieFrame();
+    SaveRequestedFrame();
     Render::ShowFrame();
     Config::SetInt("F4Pressed", 0);
 }

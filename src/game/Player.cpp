@@ -1,8 +1,5 @@
 #include "game/Player.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include "core/Utility.h"
 #include "formats/Assert.h"
 #include "game/MountainLoad.h"
+#include "game/NameList.h"
 #include "platform/ProgDir.h"
 
 namespace PlayerFile {
@@ -105,25 +103,10 @@ const char Extension[] = "qvp";
 
 std::string DirectoryPath() { return ProgDir::Translate(Directory); }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+using NameList::IsRegularFile;
 
 // The names of the player data files: the directory's files whose extension is "qvp" in any case.
-std::vector<std::string> PlayerFileNames() {
-    std::vector<std::string> names;
-    const std::string directory = DirectoryPath();
-    DIR* listing = opendir(directory.c_str());
-    if (listing == nullptr) return names;
-    while (const dirent* entry = readdir(listing)) {
-        if (Utility::StrICmp(Utility::GetExtension(entry->d_name), Extension) == 0 &&
-            IsRegularFile(directory + "/" + entry->d_name))
-            names.push_back(entry->d_name);
-    }
-    closedir(listing);
-    return names;
-}
+std::vector<std::string> PlayerFileNames() { return NameList::FilesWithExtension(DirectoryPath(), Extension); }
 
 // The file of profile name: "<name>.qvp", or a saved one whose extension has other letters
 // ("Snowfox.QVP"), listed as that player and found by the target's case-blind file system alike.
@@ -224,3 +207,9 @@ int PlayerImp::GetHighScore(int run) {
 Player* Player::Create(const char* name) { return new PlayerImp(name); }
 
 bool Player::HasSavedPlayers() { return !PlayerFileNames().empty(); }
+
+std::vector<std::string> Player::SavedPlayerNames() {
+    std::vector<std::string> names;
+    for (const std::string& fileName : PlayerFileNames()) names.push_back(NameList::WithoutExtension(fileName));
+    return NameList::Sorted(names);
+}

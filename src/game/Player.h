@@ -39,6 +39,8 @@ public:
     static Player* Create(const char* name);
     // True when "PROGDIR:PlayerData" holds a file whose extension is "qvp" in any case.
     static bool HasSavedPlayers();
+    // The saved players' names (their file names before the extension), sorted case-insensitively.
+    static std::vector<std::string> SavedPlayerNames();
 };
 
 namespace PlayerFile {

@@ -18,5 +18,9 @@ void SetRunIndex(int) {}
 void TruncateAt(int, int) {}
 void AdvancePlayback(int) {}
 int GetPlaybackTime() { return 0; }
+bool HasData(int) { return false; }
+bool IsPlaybackAtEnd() { return false; }
+bool Load(const char*) { return false; }
+void ListForMountain(const char*, NameCallback, void*) {}
 
 }  // namespace Recording

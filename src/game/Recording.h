@@ -3,8 +3,9 @@
 // every 50 ms of game time, recorded while riding and played back later. What the game's other
 // modules ask of the recorder is here.
 //
-// The recorder stands empty until its module lands: it is off, stamps nothing, holds no data and
-// takes the run flow's calls without effect, so a rewind has no recording to go back through.
+// The recorder stands empty until its module lands: it is off, stamps nothing, holds no data,
+// finds no recordings on disk and takes the run flow's, the demo's and the VCR's calls without
+// effect, so a rewind has no recording to go back through.
 
 #include <cstdint>
 
@@ -40,5 +41,14 @@ void TruncateAt(int checkpointTime, int now);
 void AdvancePlayback(int ms);
 // ms of game time recorded behind the playback position.
 int GetPlaybackTime();
+// The slot (0 or 1) holds records.
+bool HasData(int slot);
+// The last playback move ran into the end of the data.
+bool IsPlaybackAtEnd();
+// Loads the recording of that name into the current slot; false when it does not load.
+bool Load(const char* name);
+// Calls back with the name of each saved recording of that mountain.
+using NameCallback = void (*)(const char* name, void* context);
+void ListForMountain(const char* mountain, NameCallback callback, void* context);
 
 }  // namespace Recording

@@ -35,6 +35,10 @@ const GameMovie Movies[] = {
     {"scoresheet.ggm", {315}, GG_PLAYMODE_HANG, 500},
     {"scoresheet_text.ggm", {301, 302, 303, 304, 305, 306, 309, 310, 312, 313, 314}, GG_PLAYMODE_HANG, 1},
     {"vcr_static.ggm", {}, GG_PLAYMODE_LOOP, 100},
+    {"loading.ggm", {}, GG_PLAYMODE_HANG, 500},
+    {"attract.ggm", {1100, 1101, 1102, 1103}, GG_PLAYMODE_LOOP, 10000},
+    {"credits.ggm", {1006}, GG_PLAYMODE_LOOP, 20000},
+    {"outro.ggm", {1104, 1105}, GG_PLAYMODE_HANG, 2000},
 };
 
 TEST(GameMovies, EachLoadsCarriesItsTextsLastsAndHoldsItsPartsAtTheEnd) {

@@ -57,12 +57,19 @@ Frame ReadFrame(const std::string& path) {
 }
 
 // Settings and a sky image that leave the 3-D scene black behind the text: a black sky and fog
-// colour from the game's skydome.psd, and no clouds.
+// colour from the game's skydome.psd, no clouds, fog at hand and an attract screen that draws
+// nothing.
 std::vector<std::string> BlackScene(const GameRunner& game, std::vector<std::string> settings) {
     bitmap32 black(15, 1);
     for (int i = 0; i < 15; ++i) black.pixels[i] = 0x000000FFu;
     EXPECT_TRUE(PSD::WriteBitmap(game.File("data/skydome.psd").c_str(), black, false));
     settings.push_back("Clouds=0");
+    // The attract screen the game opens on shows nothing over the scene either, and its demo's
+    // camera shots see nothing beyond the black fog a unit away.
+    settings.push_back("FogDistance=1");
+    game.WriteFile("data/gui/blank.ggm", "GAMEGUIMOVIE 1.0\nPOLYGON NOTHING\n  V 0 0 0 0 0 0\n  V 0.1 0 0 0 0 0\n  V 0 0.1 0 0 0 0\nEND\n"
+                                         "SCRIPT\n0 NOTHING\n  1000\nEND\nEND\n");
+    settings.push_back("AttractMovie=blank.ggm");
     return settings;
 }
 
