@@ -91,9 +91,11 @@ struct SettingItem {
 
 void SetSettingItems(const SettingItem* items, int count, const char* undefined) {
     for (int i = 0; i < count; ++i) {
+        char value[UI::MenuTextSize];  // a setting's text lasts only until the next settings call
+        const char* setting = Config::GetString(items[i].setting);
+        snprintf(value, sizeof value, "%s", setting != nullptr ? setting : undefined);
         char label[UI::MenuTextSize];
-        const char* value = Config::GetString(items[i].setting);
-        snprintf(label, sizeof label, "%s%s", UI::GetText(items[i].id, items[i].fallback), value != nullptr ? value : undefined);
+        snprintf(label, sizeof label, "%s%s", UI::GetText(items[i].id, items[i].fallback), value);
         UI::SetMenuItem(FirstItem + i, label, true, FrontEnd::White);
     }
 }
