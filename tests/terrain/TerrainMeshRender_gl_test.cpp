@@ -24,7 +24,9 @@
 #include "core/RenderError.h"
 #include "core/Render.h"
 #include "core/View.h"
+#include "game/Game.h"
 #include "game/MountainLoad.h"
+#include "game/UserCamera.h"
 #include "support/Feedback.h"
 #include "support/MountainView.h"
 #include "support/TerrainNodes.h"
@@ -375,6 +377,8 @@ TEST_F(BrenvaleTerrain, ShowCacheUsageShowsTheTableAtTheBottomLeftOfTheFrame) {
 TEST_F(BrenvaleTerrain, NoViewpointAtAnyDetailSeesAHole) {
     Model::Clear();  // objects stand against the sky with gaps; only the ground is checked
     Snowboarder::ClearPlayerTable();  // the boarders went with the objects
+    Game::SetBoarder(nullptr);  // and the game's boarder and player camera, which the attract screen's demo aims
+    UserCamera::ForgetForMountain();
     ClearToMagenta();
     for (const Detail& d : Details) {
         SetDetail(d);
