@@ -1,7 +1,8 @@
 // The front end in the real program on Brenvale, steered by keys: the pre-intro and the attract
 // screen, a key to the name entry, a new player's name, the main menu, the sound and resolution
-// options, and the quit question; what config.txt and the player's file hold afterwards, with
-// the attract screen's first frame and a screenshot of the main menu to the test output.
+// options, the start of a run and its crash menu, and the quit question; what config.txt and the
+// player's file hold afterwards, with the attract screen's first frame and a screenshot of the
+// main menu to the test output.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,8 +62,10 @@ TEST(FrontEndEndToEnd, AttractScreenNameEntryMenusOptionsAndQuit) {
     ASSERT_TRUE(game.WaitForFile("data/screen00.psd")) << game.Output();
     Settle();
     game.TypeText("Snowfox");  // s, n and f are other players' keys too
+    Settle();
     // Ctrl held from here selects nothing on the name entry, so the main menu can be photographed.
     game.KeyDown("ctrl");
+    Settle();
     game.SendKeys({"Return"});
     Settle(1000);
     game.SendKeys({"Down", "Down", "Down"});  // from "Carve now!" past the empty rows to "Options"
@@ -87,7 +90,18 @@ TEST(FrontEndEndToEnd, AttractScreenNameEntryMenusOptionsAndQuit) {
     game.SendKeys({"grave"});
     Settle();
 
-    // the ride from "Carve now!" through the fly-over, the countdown and the finish to the score sheet joins here
+    // A run from "Carve now!": a key in the fly-over, the run's information and the countdown, a
+    // few seconds of riding, then back to the crash menu and on back to the main menu. (Run 0
+    // without input takes its par of about nine minutes to the finish: the in-process run tests
+    // ride it to the score sheet.)
+    game.SendKeys({"Return"});
+    Settle(1500);
+    game.SendKeys({"Return"});
+    Settle(9000);
+    game.SendKeys({"Escape"});
+    Settle();
+    game.SendKeys({"Escape"});
+    Settle();
     game.SendKeys({"Escape"});  // the quit question
     Settle();
     game.SendKeys({"Return"});  // Yes
