@@ -544,7 +544,7 @@ Strings Screenshots() {
     return names;
 }
 
-TEST_F(FrontEndInTheLoop, CtrlF10SavesAScreenshotAndCtrlF9TogglesWireframeAlsoAfterAnotherLoad) {
+TEST_F(FrontEndInTheLoop, CtrlF10SavesAScreenshotAndCtrlF9TogglesWireframeAlsoAfterALoadByAnotherPlayer) {
     Config::SetInt("Wireframe", 0);
     DrawOneFrame();
     Press(ButtonF10);
@@ -562,8 +562,13 @@ TEST_F(FrontEndInTheLoop, CtrlF10SavesAScreenshotAndCtrlF9TogglesWireframeAlsoAf
         Input::SetCtrlDown(false);
         EXPECT_EQ(Screenshots().size(), static_cast<size_t>(load + 1)) << "load " << load;
         EXPECT_EQ(Config::GetInt("Wireframe"), load == 0 ? 1 : 0) << "toggled once, load " << load;
+        // Loaded while player 1 of two is current, played by one: the keys still work.
+        SetPlayerCount(2);
+        SetCurrentPlayer(1);
         Game::Clear();
         Game::LoadMountain(TestEnvironment::FixtureMountainName);
+        SetCurrentPlayer(0);
+        SetPlayerCount(1);
     }
     EXPECT_EQ(Screenshots(), (Strings{"screen00.psd", "screen01.psd"}));
 }
