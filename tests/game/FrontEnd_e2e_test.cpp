@@ -1,15 +1,18 @@
 // The front end in the real program on Brenvale, steered by keys: the pre-intro and the attract
 // screen, a key to the name entry, a new player's name, the main menu, the sound and resolution
-// options, the start of a run and its crash menu, and the quit question; what config.txt and the
-// player's file hold afterwards, with the attract screen's first frame and a screenshot of the
-// main menu to the test output.
+// options, the guided course from its fly-over to the score sheet and the finish menu, and the
+// quit question; what config.txt, the player's file and the local table hold afterwards, with
+// pictures of the attract screen, the main menu and the score sheet to the test output.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "game/Player.h"
 #include "support/GameRunner.h"
 #include "support/TestEnvironment.h"
 
@@ -49,15 +52,29 @@ void Screenshot(GameRunner& game, const std::string& shot, const std::string& ou
     TestEnvironment::ReplaceFile(TestEnvironment::OutputDir() + "/" + outputName, game.ReadFile("data/" + shot));
 }
 
+// The frame as it shows now (under the console's line), to the test output: the console stops the
+// game while it is open, so the picture is of the screen before it opened (movies that advance
+// only with the game, as the attract screen's, are not drawn meanwhile).
+void SaveFrame(GameRunner& game, const std::string& outputName) {
+    game.SendKeys({"grave"});
+    game.RunConsoleCommand("SaveFramePPM='" + game.File(outputName) + "'");
+    ASSERT_TRUE(game.WaitForFile(outputName)) << game.Output();
+    game.SendKeys({"grave"});
+    TestEnvironment::ReplaceFile(TestEnvironment::OutputDir() + "/" + outputName, game.ReadFile(outputName));
+}
+
 void Settle(int ms = 400) { usleep(static_cast<useconds_t>(ms) * 1000); }
 
-TEST(FrontEndEndToEnd, AttractScreenNameEntryMenusOptionsAndQuit) {
+TEST(FrontEndEndToEnd, FromTheAttractScreenThroughTheMenusOptionsAndARunToTheQuit) {
     GameRunner game;
     ASSERT_TRUE(game.StartAndWaitForFirstFrame({"Fullscreen=0", "OGLModeIndex=6"})) << game.Output();
     TestEnvironment::ReplaceFile(TestEnvironment::OutputDir() + "/frontend-attract.ppm", ReadWhole(game.FirstFramePath()));
+    game.SendKeys({"grave"});
+    game.RunConsoleCommand("ConsoleHeight = 1");  // the pictures taken under the console keep clear of it
+    game.SendKeys({"grave"});
     Settle();
 
-    // Ctrl+F10 leaves the attract screen (Ctrl selects) and saves a screenshot as it goes.
+    // Ctrl+F10 leaves the attract screen (Ctrl selects) and saves a screenshot on the way.
     game.SendKeys({"ctrl+F10"});
     ASSERT_TRUE(game.WaitForFile("data/screen00.psd")) << game.Output();
     Settle();
@@ -82,25 +99,24 @@ TEST(FrontEndEndToEnd, AttractScreenNameEntryMenusOptionsAndQuit) {
     Settle();
     game.SendKeys({"Down", "Down", "Down", "Down", "Down", "Return"});  // 800x600 32 bits
     Settle(1500);
-    game.Focus();
-    game.SendKeys({"grave"});
-    game.RunConsoleCommand("SaveFramePPM='" + game.File("resized.ppm") + "'");
-    ASSERT_TRUE(game.WaitForFile("resized.ppm")) << game.Output();
-    EXPECT_EQ(PpmSize(game.ReadFile("resized.ppm")), std::make_pair(800, 600)) << "the window took the mode's size";
-    game.SendKeys({"grave"});
+    ASSERT_NO_FATAL_FAILURE(SaveFrame(game, "frontend-main-menu-800x600.ppm"));
+    EXPECT_EQ(PpmSize(game.ReadFile("frontend-main-menu-800x600.ppm")), std::make_pair(800, 600))
+        << "the window took the mode's size";
     Settle();
 
-    // A run from "Carve now!": a key in the fly-over, the run's information and the countdown, a
-    // few seconds of riding, then back to the crash menu and on back to the main menu. (Run 0
-    // without input takes its par of about nine minutes to the finish: the in-process run tests
-    // ride it to the score sheet.)
+    // The guided course from "Carve now!": a key in the fly-over, the countdown, the ride without
+    // a key to the finish and the score sheet, whose best score goes to the local table as the
+    // tally ends; selecting on it then leads to the finish menu, and its "Exit" to the main menu.
     game.SendKeys({"Return"});
     Settle(1500);
     game.SendKeys({"Return"});
-    Settle(9000);
-    game.SendKeys({"Escape"});
+    ASSERT_TRUE(game.WaitForFile("PlayerData/Brenvale.local-hs.txt", 120000)) << "no score kept:\n" << game.Output();
+    Settle(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveFrame(game, "frontend-score-sheet.ppm"));
     Settle();
-    game.SendKeys({"Escape"});
+    game.SendKeys({"Return"});  // the finish menu
+    Settle();
+    game.SendKeys({"Down", "Return"});
     Settle();
     game.SendKeys({"Escape"});  // the quit question
     Settle();
@@ -110,7 +126,18 @@ TEST(FrontEndEndToEnd, AttractScreenNameEntryMenusOptionsAndQuit) {
     const std::string config = game.ReadFile("config.txt");
     EXPECT_EQ(ConfigLine(config, "MasterVolume"), "MasterVolume = \"55\"") << config;
     EXPECT_EQ(ConfigLine(config, "OGLModeIndex"), "OGLModeIndex = \"7\"") << config;
-    EXPECT_TRUE(game.FileExists("PlayerData/Snowfox.qvp")) << "the new player's profile was saved";
+    const std::string profile = game.File("PlayerData/Snowfox.qvp");
+    FILE* file = fopen(profile.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << "the new player's profile was saved";
+    const std::vector<PlayerFile::Record> records = PlayerFile::Read(file, profile.c_str());
+    fclose(file);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].mountain, "brenvale");
+    EXPECT_EQ(records[0].lastRun, 0) << "the guided course completed";
+    EXPECT_GT(records[0].bestScores[0], 0);
+    const std::string table = game.ReadFile("PlayerData/Brenvale.local-hs.txt");
+    EXPECT_EQ(table.compare(0, 2, "1 "), 0) << table;
+    EXPECT_NE(table.find("\nSnowfox\n"), std::string::npos) << table;
     const std::string log = game.ReadFile("data/gamegui.log");
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
