@@ -104,6 +104,7 @@ public:
         Entry& entry = entries[GetCurrentPlayer()];
         char typed[TypedPerTick + 1];
         int count = Input::GetTypedKeys(typed, sizeof typed);
+        if (count == 0) return;  // the item is measured anew when set: only when the text may change
         for (int i = 0; i < count; ++i) {
             if (ApplyTypedKey(entry.text, static_cast<unsigned char>(typed[i]))) entry.returnTyped = true;
         }
