@@ -27,6 +27,7 @@
 #include "core/Utility.h"
 #include "core/View.h"
 #include "game/Game.h"
+#include "game/Recording.h"
 #include "game/UI.h"
 #include "overlay/Overlay.h"
 #include "terrain/Surface.h"
@@ -53,8 +54,9 @@ using ViewStep = void (*)(View& view, int viewport);
 // A step of one tick's game work.
 using TickStep = void (*)(const InputSample& s);
 
-// The game work of a tick, in order, after the recorder (while recording).
+// The game work of a tick, in order; the recorder stamps only while recording.
 const std::initializer_list<TickStep> TickSteps = {
+    [](const InputSample& s) { Recording::Update(s.time); },
     Music::Tick,
     UI::Update,
     Game::Update,

@@ -13,6 +13,7 @@
 #include "core/Sound.h"
 #include "game/Game.h"
 #include "game/MountainLoad.h"
+#include "game/Recording.h"
 #include "game/UI.h"
 #include "overlay/GameLoopGui.h"
 #include "overlay/Image.h"
@@ -61,6 +62,7 @@ const ModuleRow Modules[] = {
     {Surface::Open, Surface::Close},
     {Particle::Open, Particle::Close},
     {Weather::Open, Weather::Close},
+    {Recording::Open, Recording::Close},
     {RunInitFunctions, nullptr},
     {LoadDefaultMountain, Game::Clear},
 };

@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Config.h"
@@ -289,9 +290,10 @@ void AimPlayerCamera() {
 }
 
 void WriteGameState(uint8_t* record, const GameState& state) {
-    Utility::PutU16LE(record, 0, static_cast<uint16_t>(state.runTime / 10));
+    // A long run's time and a high score stop at the ends of their 16 bits rather than wrap.
+    Utility::PutU16LE(record, 0, static_cast<uint16_t>(std::clamp(state.runTime / 10, 0, 65535)));
     record[2] = static_cast<uint8_t>(state.rewinds);
-    Utility::PutU16LE(record, 3, static_cast<uint16_t>(state.score));
+    Utility::PutU16LE(record, 3, static_cast<uint16_t>(std::clamp(state.score, -32768, 32767)));
 }
 
 GameState ReadGameState(const uint8_t* current, const uint8_t* next, float fraction) {

@@ -102,7 +102,8 @@ int GetPlayerCameraMode();
 void AimPlayerCamera();
 
 // The game-state record of run recordings (kind 3, 5 bytes): run time in 10 ms, the rewinds
-// left and the score, as 16-bit little-endian, a byte and 16-bit little-endian.
+// left and the score, as 16-bit little-endian, a byte and 16-bit little-endian (time and score
+// held at the ends of their ranges).
 constexpr int GameStateRecordKind = 3;
 constexpr int GameStateRecordBytes = 5;
 struct GameState {

@@ -21,6 +21,7 @@
 #include "game/LocalHighScores.h"
 #include "game/MountainFile.h"
 #include "game/Players.h"
+#include "game/Recording.h"
 #include "game/UI.h"
 #include "gamegui/GameGUI.h"
 #include "overlay/GameLoopGui.h"
@@ -171,6 +172,7 @@ void ReadRegions(Load& load) {
 void CloseMountainFile(Load& load) { load.file.reset(); }
 
 void ClearLocalHighScores(Load&) { LocalHighScores::Clear(); }
+void ClearRecordings(Load&) { Recording::Clear(); }
 void RunMountainInitFunctions(Load&) { RunInitFunctions(); }
 void TellModesLoaded(Load&) { UI::MountainLoaded(); }
 void StartPlayersRuns(Load&) { StartPlayersOnTheirRuns(); }
@@ -191,7 +193,7 @@ const LoadStep LoadSteps[] = {
     CheckNameLength,
     FormFileNames,
     ClearLocalHighScores,
-    // the recorder's reset joins here
+    ClearRecordings,
     ResetWeather,
     ResetShadeTable,
     RunMountainInitFunctions,

@@ -327,4 +327,24 @@ TEST(GameStateRecord, PlaybackReadsWhatTheRecorderWroteAndRunsOnBetweenTwo) {
     EXPECT_EQ(Game::ReadGameState(first, first, 0.0f).rewinds, -1);
 }
 
+TEST(GameStateRecord, TimeAndScoreStopAtTheEndsOfTheir16BitsInsteadOfWrapping) {
+    struct Case {
+        Game::GameState written;
+        int runTime, score;  // read back
+    };
+    const Case cases[] = {
+        {{655350, 3, 32767}, 655350, 32767},
+        {{700000, 3, 40000}, 655350, 32767},
+        {{5000, 3, -40000}, 5000, -32768},
+        {{-30, 3, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t record[Game::GameStateRecordBytes];
+        Game::WriteGameState(record, c.written);
+        const Game::GameState read = Game::ReadGameState(record, record, 0.0f);
+        EXPECT_EQ(read.runTime, c.runTime) << c.written.runTime;
+        EXPECT_EQ(read.score, c.score) << c.written.score;
+    }
+}
+
 }  // namespace
