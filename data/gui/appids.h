@@ -58,3 +58,9 @@
 // outro.ggm: the closing line and the web address shown as the game quits
 #define OUTRO_CLOSING_LINE 1104
 #define OUTRO_ADDRESS 1105
+
+// vcr.ggm: the playback panel's fast-forward and rewind buttons (a mouse button held over them
+// winds the recording) and the recording's player name
+#define VCR_FAST_FORWARD 102
+#define VCR_REWIND 103
+#define VCR_PLAYER_NAME 110

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "overlay/OverlayWindow.h"
 #include "overlay/Text.h"
 #include "support/FixtureMountain.h"
+#include "support/SavedFrame.h"
 #include "support/TestEnvironment.h"
 #include "support/TestWindow.h"
 #include "world/Model.h"
@@ -227,37 +227,8 @@ public:
     void MenuAction(int, int, int) override {}
 };
 
-// The frame's pixels as the game saved them ("SaveFramePPM"), top row first.
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-    // Pixels in the box whose colour passes the test.
-    template <typename Test>
-    int Count(int left, int top, int right, int bottom, Test test) const {
-        int count = 0;
-        for (int y = top; y <= bottom; ++y) {
-            for (int x = left; x <= right; ++x) count += test(At(x, y)) ? 1 : 0;
-        }
-        return count;
-    }
-};
-
-Frame SavedFrame(const std::string& path) {
-    Config::SetString("SaveFramePPM", path.c_str());
-    GameLoop::Frame();
-    Frame frame;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maximum = 0;
-    in >> magic >> frame.width >> frame.height >> maximum;
-    in.get();
-    frame.rgb.resize(static_cast<size_t>(frame.width) * frame.height * 3);
-    in.read(reinterpret_cast<char*>(frame.rgb.data()), static_cast<std::streamsize>(frame.rgb.size()));
-    EXPECT_EQ(magic, "P6");
-    EXPECT_TRUE(in.good()) << path;
-    return frame;
-}
+using TestWindow::Frame;
+using TestWindow::SavedFrame;
 
 bool IsWhite(const unsigned char* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
 bool IsYellow(const unsigned char* p) { return p[0] > 200 && p[1] > 160 && p[2] < 140; }

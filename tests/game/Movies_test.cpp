@@ -39,6 +39,15 @@ const GameMovie Movies[] = {
     {"attract.ggm", {1100, 1101, 1102, 1103}, GG_PLAYMODE_LOOP, 10000},
     {"credits.ggm", {1006}, GG_PLAYMODE_LOOP, 20000},
     {"outro.ggm", {1104, 1105}, GG_PLAYMODE_HANG, 2000},
+    {"vcr.ggm", {110}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_load.ggm", {}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_save.ggm", {}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_restart.ggm", {}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_rew.ggm", {}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_pause.ggm", {}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_slow.ggm", {}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_play.ggm", {}, GG_PLAYMODE_LOOP, 1},
+    {"vcr_ffwd.ggm", {}, GG_PLAYMODE_LOOP, 1},
 };
 
 TEST(GameMovies, EachLoadsCarriesItsTextsLastsAndHoldsItsPartsAtTheEnd) {
