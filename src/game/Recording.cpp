@@ -429,6 +429,7 @@ void SetRunIndex(int runIndex) { slot->header.runIndex = runIndex; }
 int GetRunIndex() { return slot->header.runIndex; }
 const uint8_t* GetData() { return slot->buffer; }
 int GetLength() { return slot->length; }
+void SetMountainName(const char* mountain) { CopyText(slot->header.mountain, MountainNameSize, mountain); }
 const char* GetMountainName() { return slot->header.mountain; }
 int GetVersion() { return slot->header.version; }
 

@@ -81,7 +81,9 @@ int GetRunIndex();
 // The current slot's records: its bytes and how many there are.
 const uint8_t* GetData();
 int GetLength();
-// The current slot's mountain name and file version.
+// The current slot's mountain name (a recording started takes the loaded mountain's; a tool
+// that rides without loading one names it after) and file version.
+void SetMountainName(const char* mountain);
 const char* GetMountainName();
 int GetVersion();
 
