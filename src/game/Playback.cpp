@@ -322,6 +322,7 @@ void Name::Update(const InputSample&) {
     if (Input::GetEventWindowNumber() == openWindow) return;
     char keys[TypedKeyBufferSize];
     const int count = Input::GetTypedKeys(keys, sizeof keys);
+    if (count == 0) return;
     for (int i = 0; i < count; ++i) {
         const int key = static_cast<unsigned char>(keys[i]);
         if (key == KeyBackspace) {
