@@ -13,6 +13,8 @@
 #include "core/Config.h"
 #include "core/Error.h"
 #include "core/Lua.h"
+#include "game/Recording.h"
+#include "game/Score.h"
 #include "game/UserCamera.h"
 #include "world/Dynamic.h"
 #include "world/RunEndTrigger.h"
@@ -325,6 +327,48 @@ TEST(GameStateRecord, PlaybackReadsWhatTheRecorderWroteAndRunsOnBetweenTwo) {
     EXPECT_EQ(read.score, -250) << "score and rewinds are the earlier record's";
     Game::WriteGameState(first, Game::GameState{0, -1, 0});
     EXPECT_EQ(Game::ReadGameState(first, first, 0.0f).rewinds, -1);
+}
+
+TEST(GameStateRecord, TheUpdateRecordsOnStampsAndPlaybackSetsTimeAndScoreFromTheRecords) {
+    ModeTest::Modes modes({});
+    Lua::Open();
+    Config::SetInt("RewindsAllowed", 2);
+    Recording::Clear();
+    Recording::SelectSlot(1);
+    Game::ClearRuns();
+    Game::SetRunTimerRunning(true);
+    Game::SetScore(40000);
+    InputSample sample{};
+    sample.step = 20;
+    sample.time = 1000;
+    Recording::SetMode(Recording::ModeRecording, sample.time);
+    for (int tick = 0; tick < 50; ++tick) {
+        Game::Update(sample);  // the records of the stamp written by the recorder before it
+        sample.time += sample.step;
+        Recording::Update(sample.time);
+    }
+    Recording::SetMode(Recording::ModeStopped, sample.time);
+    int records = 0;
+    for (int p = 0; p < Recording::GetLength(); p += Recording::GetData()[p] + 2)
+        records += Recording::GetData()[p + 1] == Game::GameStateRecordKind ? 1 : 0;
+    EXPECT_EQ(records, 21) << "one after each stamp (0, 20, 60, 120, 160, ... 960) of a second of 20 ms ticks";
+    Game::SetRunTimerRunning(false);
+    Game::SetScore(0);
+    Config::SetInt("RewindsAllowed", 0);
+    ModeTest::Modes::Put({UI::ModePlayback, 0, 0, 0});
+    Recording::SetMode(Recording::ModeOff, 0);
+    Recording::SetMode(Recording::ModePlaying, 0);
+    Recording::AdvancePlayback(500);
+    Game::Update(sample);
+    EXPECT_EQ(Game::GetScore(), 32767) << "40000 held at the top of its 16 bits, not played back negative";
+    EXPECT_EQ(Game::GetRunTime(), 520)
+        << "between the records of 460 and 520, which hold the run time after their tick's step (480, 540)";
+    EXPECT_EQ(Config::GetInt("RewindsAllowed"), 2) << "and in playback the rewinds left";
+    Recording::Clear();
+    Recording::SelectSlot(0);
+    Game::ClearRuns();
+    Game::SetScore(0);
+    Lua::Close();
 }
 
 TEST(GameStateRecord, TimeAndScoreStopAtTheEndsOfTheir16BitsInsteadOfWrapping) {
