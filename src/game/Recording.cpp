@@ -132,9 +132,10 @@ void StartRecording(int time) {
     Stamp(time);
 }
 
+// A stamp at once, so the recording joins on where it was cut (TruncateAt) without a gap.
 void ContinueRecording(int time) {
     BeginRecording();
-    if (readPosition == 0) Stamp(time);
+    Stamp(time);
 }
 
 void StopRecording() {
@@ -316,7 +317,9 @@ void SetMode(int newMode, int time) {
     sampleTick = false;  // only a stamp written now makes this a moment for records
     switch (newMode) {
     case ModeRecording:
-        if (mode == ModeStopped) ContinueRecording(time);
+        // Also while recording: a rewind from the pause menu goes on from its checkpoint with the
+        // run recorded so far, rather than from scratch.
+        if (mode == ModeStopped || mode == ModeRecording) ContinueRecording(time);
         else StartRecording(time);
         break;
     case ModePlaying: StartPlaying(time); break;

@@ -42,7 +42,7 @@ bool IsPlayable();
 
 int GetMode();
 // The mode transitions at game time (ms): 4 starts a recording (or continues one stopped with
-// 2), 3 plays from the start (or resumes a pause), 1 or 2 pause a playback or stop a recording
+// 2 or still recording, with a stamp at once), 3 plays from the start (or resumes a pause), 1 or 2 pause a playback or stop a recording
 // (the playback time then at its end), 0 turns the recorder off; other numbers change nothing.
 void SetMode(int mode, int time);
 // The tick's stamp rule while recording: a stamp when 50 ms have passed since the last one (with

@@ -222,8 +222,8 @@ TEST_F(RecorderTest, TruncateAtCutsAtTheFirstStampFromTheTimeAndTheRecordingGoes
     Recording::SetMode(Recording::ModeRecording, 7000);
     for (int t = 7010; t <= 7200; t += 10) Recording::Update(t);
     const std::vector<int> stamps = StampTimes();
-    EXPECT_EQ(std::vector<int>(stamps.end() - 6, stamps.end()), (std::vector<int>{460, 485, 495, 545, 595, 645}))
-        << "the continued stamps rise from the kept part's time";
+    EXPECT_EQ(std::vector<int>(stamps.end() - 6, stamps.end()), (std::vector<int>{460, 475, 485, 535, 585, 635}))
+        << "the continued stamps rise from the cut's time, the first at once";
 }
 
 // Where a row of the mode table starts from.
@@ -258,12 +258,12 @@ TEST_F(RecorderTest, EveryModeTransition) {
         int stamps;  // -1: not checked
     };
     const Case cases[] = {
-        {"continue a stopped recording", From::Stopped, 4, 4, -1, false, 11},
-        {"continue one rewound to its start: a stamp at once", From::StoppedAtStart, 4, 4, -1, false, 12},
+        {"continue a stopped recording, with a stamp at once", From::Stopped, 4, 4, -1, false, 12},
+        {"continue one rewound to its start", From::StoppedAtStart, 4, 4, -1, false, 12},
         {"a fresh recording when off", From::Off, 4, 4, 0, false, 1},
         {"a fresh recording over a played one", From::Playing, 4, 4, 0, false, 1},
         {"a fresh recording over a paused one", From::Paused, 4, 4, 0, false, 1},
-        {"a fresh recording while recording", From::Recording, 4, 4, 0, false, 1},
+        {"while recording it goes on, with a stamp at once", From::Recording, 4, 4, 0, false, 12},
         {"resume a pause where it was", From::Paused, 3, 3, 200, true, 11},
         {"play a playable slot from its start", From::OffPlayable, 3, 3, 0, true, 11},
         {"play again while playing", From::Playing, 3, 3, 0, true, 11},
