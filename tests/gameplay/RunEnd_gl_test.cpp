@@ -1,10 +1,13 @@
 // The end of a run played on Brenvale: a ride without input down the first run to its finish,
 // the score sheet's tally into the profile and the local high scores; a crash, its menu two
-// seconds later and a rewind to the boarder's oldest checkpoint; the pause menu's restart and
+// seconds later and a rewind through the recording to the boarder's oldest checkpoint, at most
+// 12 s of it three times as fast; a ride with a crash, a rewind and a finish recorded without a
+// join and played back; the pause menu's restart and
 // exit; a player without a profile; the tally's sums and its skips, the grey rewind item and the
 // last run's finish menu. Frames of the crash menu and the score sheet go to the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,10 +16,12 @@
 #include "RunTestSupport.h"
 #include "core/Config.h"
 #include "core/GameLoop.h"
+#include "core/Utility.h"
 #include "game/Game.h"
 #include "game/LocalHighScores.h"
 #include "game/Player.h"
 #include "game/Players.h"
+#include "game/Recording.h"
 #include "game/RunFinish.h"
 #include "game/Score.h"
 #include "game/UI.h"
@@ -67,6 +72,19 @@ protected:
             return;
         }
         FAIL() << "the run has no finish line";
+    }
+    // The boarder turned upside down 3 units above the snow, its checkpoints kept, until it has
+    // fallen onto its head.
+    static void CrashOnItsHead() {
+        Snowboarder& boarder = *Boarder();
+        vec3 along = boarder.matrix.R.X;
+        along.y = 0.0f;
+        vec3::Normalize(along);
+        boarder.matrix.R = matrix33::FromTwoColumns(along, -YAxis);
+        const vec3 at = boarder.GetLocation();
+        boarder.SetLocation({at.x, Terrain::GetHeight(at.x, at.z) + 3.0f, at.z});
+        boarder.velocity = ZeroVector;
+        ASSERT_TRUE(TickUntilMode(UI::ModeShowCrash, 3000));
     }
     // From the finish through the score sheet to the finish menu; the sheet's frame written.
     static void ThroughTheScoreSheet(const char* frame = nullptr) {
@@ -121,21 +139,16 @@ TEST_F(RunEnd, ACrashAsksTwoSecondsLaterAndARewindGoesBackToTheOldestCheckpointT
     TickFor(7000);  // every checkpoint taken on the ride
     ASSERT_EQ(Mode(), UI::ModePlaying);
     Snowboarder& boarder = *Boarder();
-    // Turned upside down 3 units above the snow, its checkpoints kept: it falls onto its head.
-    vec3 along = boarder.matrix.R.X;
-    along.y = 0.0f;
-    vec3::Normalize(along);
-    boarder.matrix.R = matrix33::FromTwoColumns(along, -YAxis);
-    const vec3 at = boarder.GetLocation();
-    boarder.SetLocation({at.x, Terrain::GetHeight(at.x, at.z) + 3.0f, at.z});
-    boarder.velocity = ZeroVector;
-    ASSERT_TRUE(TickUntilMode(UI::ModeShowCrash, 3000));
+    ASSERT_NO_FATAL_FAILURE(CrashOnItsHead());
     const int crashedAt = Now();
     const Snowboarder::Checkpoint oldest = boarder.checkpoints[boarder.checkpointIndex];
     ASSERT_GT(oldest.time, 0) << "a checkpoint of the ride";
     EXPECT_FALSE(Game::IsRunTimerRunning());
     ASSERT_TRUE(TickUntilMode(UI::ModeCrashQuery, 3000));
     EXPECT_EQ(Now() - crashedAt, 2000);
+    const int pausedAt = Now();
+    const int recorded = Recording::GetPlaybackTime();
+    EXPECT_GT(recorded, 7000) << "the ride and its crash recorded, the playback at their end";
     EXPECT_EQ(GameLoop::GetTimeScale(), 0.0f);
     EXPECT_EQ(MenuOf(), "Rewind & Try Again*|Restart Run*|Exit*");
     EXPECT_EQ(UI::GetMenuCursorForPlayer(0), 0);
@@ -143,13 +156,17 @@ TEST_F(RunEnd, ACrashAsksTwoSecondsLaterAndARewindGoesBackToTheOldestCheckpointT
     Press(ButtonReturn);
     EXPECT_EQ(Mode(), UI::ModeShowRewind);
     EXPECT_EQ(Config::GetInt("RewindsAllowed"), 2);
-    Tick();
-    ASSERT_EQ(Mode(), UI::ModeResume) << "no recording to go back through: the rewind is over at once";
+    const int rewound = std::min(pausedAt - oldest.time, recorded);
+    const int rewindStart = Now();
+    ASSERT_TRUE(TickUntilMode(UI::ModeResume, 5000));
+    EXPECT_NEAR(Now() - rewindStart, rewound / 3, Step) << "the recording played back to the checkpoint, three times as fast";
+    EXPECT_NEAR(Recording::GetPlaybackTime(), recorded - rewound, 3);
     EXPECT_EQ(GameLoop::GetTimeScale(), 0.0f);
     EXPECT_FALSE(boarder.crashed);
     EXPECT_FALSE(boarder.running);
-    EXPECT_EQ(boarder.GetLocation().x, oldest.location.x);
-    EXPECT_EQ(boarder.GetLocation().z, oldest.location.z);
+    // Shown as recorded near the checkpoint until the go puts it back there again.
+    EXPECT_NEAR(boarder.GetLocation().x, oldest.location.x, 0.5f);
+    EXPECT_NEAR(boarder.GetLocation().z, oldest.location.z, 0.5f);
     EXPECT_EQ(Game::GetRunTime(), oldest.runTime);
     const int resumedAt = Now();
     ASSERT_TRUE(TickUntil([&] { return boarder.running; }, 2000));
@@ -159,6 +176,85 @@ TEST_F(RunEnd, ACrashAsksTwoSecondsLaterAndARewindGoesBackToTheOldestCheckpointT
     EXPECT_EQ(Now() - resumedAt, 2020);
     EXPECT_TRUE(Game::IsRunTimerRunning());
     EXPECT_EQ(GameLoop::GetTimeScale(), 1.0f);
+}
+
+TEST_F(RunEnd, ARewindGoesBackOverTheTimeSinceTheCheckpointAtMost12SecondsThreeTimesAsFast) {
+    struct Case {
+        int sinceCheckpoint;  // ms from the checkpoint to the crash menu
+        int rewindMs;
+        int rewound;  // ms of the recording
+    };
+    const Case cases[] = {{20000, 3999, 11997}, {2000, 666, 1998}};
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(Ride());
+        TickFor(14000);
+        ASSERT_EQ(Mode(), UI::ModePlaying);
+        ASSERT_NO_FATAL_FAILURE(CrashOnItsHead());
+        ASSERT_TRUE(TickUntilMode(UI::ModeCrashQuery, 3000));
+        for (Snowboarder::Checkpoint& checkpoint : Boarder()->checkpoints) checkpoint.time = Now() - c.sinceCheckpoint;
+        const int recorded = Recording::GetPlaybackTime();
+        ASSERT_GT(recorded, 14000);
+        Press(ButtonReturn);
+        ASSERT_EQ(Mode(), UI::ModeShowRewind);
+        const int rewindStart = Now();
+        ASSERT_TRUE(TickUntilMode(UI::ModeResume, 5000));
+        EXPECT_EQ(Now() - rewindStart, (c.rewindMs + Step - 1) / Step * Step) << c.sinceCheckpoint << ": in ticks of 20 ms";
+        EXPECT_EQ(recorded - Recording::GetPlaybackTime(), c.rewound) << c.sinceCheckpoint;
+        UI::SetModeForPlayer(UI::ModeMainMenu, Now(), 0);
+    }
+}
+
+TEST_F(RunEnd, ARideWithACrashARewindAndAFinishIsRecordedWithoutAJoinAndPlaysBackItsTimeAndScore) {
+    ASSERT_NO_FATAL_FAILURE(Ride());
+    TickFor(3000);
+    ASSERT_NO_FATAL_FAILURE(CrashOnItsHead());
+    ASSERT_TRUE(TickUntilMode(UI::ModeCrashQuery, 3000));
+    Press(ButtonReturn);
+    ASSERT_TRUE(TickUntilMode(UI::ModePlaying, 10000));
+    Game::SetScore(40000);
+    TickFor(1000);
+    PutBeforeTheFinish();
+    ASSERT_TRUE(TickUntilMode(UI::ModeShowFinish, 3000));
+    ASSERT_NO_FATAL_FAILURE(ThroughTheScoreSheet());
+    Press(ButtonEscape);
+    ASSERT_EQ(Recording::GetSelectedSlot(), 1);
+    ASSERT_TRUE(Recording::Save("ride"));
+    EXPECT_EQ(Recording::GetRunIndex(), 0);
+    EXPECT_STREQ(Recording::GetPlayerName(), "Ada");
+    // Stamps every 20 to 60 ms of 20 ms ticks, also where the rewind and the finish joined on.
+    const uint8_t* data = Recording::GetData();
+    int last = -1, stamps = 0;
+    for (int p = 0; p < Recording::GetLength(); p += data[p] + 2) {
+        if (data[p + 1] != Recording::StampKind) continue;
+        uint32_t time = 0;
+        Utility::GetU32LE(&time, data, p + 2);
+        if (last >= 0) {
+            EXPECT_GT(static_cast<int>(time), last) << "no step back at " << time;
+            EXPECT_LE(static_cast<int>(time) - last, 60) << "no gap at " << time;
+        }
+        last = static_cast<int>(time);
+        ++stamps;
+    }
+    EXPECT_GT(stamps, 100);
+    // Played back, the heads-up display's time and score come from the game-state records.
+    Recording::SelectSlot(0);
+    ASSERT_TRUE(Recording::Load("ride"));
+    UI::SetModeForPlayer(UI::ModePlayback, Now(), 0);
+    for (int move : {2000, 10000000}) {
+        Recording::AdvancePlayback(move);
+        if (Recording::IsPlaybackAtEnd()) Recording::AdvancePlayback(-100);  // the last stamp has no records
+        Tick();
+        const uint8_t *current = nullptr, *next = nullptr;
+        float fraction = 0.0f;
+        Recording::FindRecord(Game::GameStateRecordKind, &current, &next, &fraction);
+        ASSERT_NE(current, nullptr) << move;
+        const Game::GameState state = Game::ReadGameState(current, next, fraction);
+        EXPECT_EQ(Game::GetRunTime(), state.runTime) << move;
+        EXPECT_EQ(Game::GetScore(), state.score) << move;
+    }
+    EXPECT_GT(Game::GetRunTime(), 1000);
+    EXPECT_EQ(Game::GetScore(), 32767) << "40000 held at the top of its 16 bits, not played back negative";
+    UI::SetModeForPlayer(UI::ModeMainMenu, Now(), 0);
 }
 
 TEST_F(RunEnd, ThePauseMenuRestartsTheRunWithItsFlyoverOrExitsToTheMainMenu) {
