@@ -1,8 +1,8 @@
 // Writes the demo recording the attract mode plays on a fresh install: the autopilot rides
-// Brenvale's West Shoulder, through its terrain park, from its start to its finish row with the ride harness (no window), the
-// game's own recorder taking its stamps, game-state and boarder records tick by tick, and the
-// recording (as much of the ride as its buffer holds) is saved as "Recordings/Brenvale-demo.qvr"
-// beside the data directory.
+// Brenvale's West Shoulder, through its terrain park, from its start to its finish row with the
+// ride harness (no window), the game's own recorder taking its stamps, game-state and boarder
+// records tick by tick, and the recording (as much of the ride as its buffer holds) is saved as
+// "Recordings/Brenvale-demo.qvr" beside the data directory.
 //   make_demo_recording DATA_DIR
 // The ride and so the file are the same on every run.
 #include <cstdio>
@@ -29,10 +29,10 @@ const char Mountain[] = "Brenvale";
 const char RecordingName[] = "Brenvale-demo";
 const char PlayerName[] = "Demo";
 const char RunName[] = "West Shoulder";
-constexpr int Step = 16;              // ms a tick, as at 60 frames a second
-constexpr int StartTime = 1000;       // of the game: a fresh recording stamps from 50 ms on
-constexpr int RunOutTime = 1500;      // ms ridden on past the finish row
-constexpr float PilotSpeed = 12.0f;   // units a second, as the run's corridor takes it
+constexpr int Step = 16;             // ms a tick, as at 60 frames a second
+constexpr int StartTime = 1000;      // of the game: a fresh recording stamps from 50 ms on
+constexpr int RunOutTime = 1500;     // ms ridden on past the finish row
+constexpr float PilotSpeed = 12.0f;  // units a second, as the run's corridor takes it
 constexpr float StartSpeed = 2.0f;
 
 bool AtFinish(const RunObjects::Objects& objects, const Snowboarder& boarder, uint32_t runNumber) {
@@ -44,7 +44,8 @@ bool AtFinish(const RunObjects::Objects& objects, const Snowboarder& boarder, ui
 }
 
 // Rides run number index while recording; the time of the last tick.
-int RideAndRecord(const RunsFile::Run& run, int index, const RunObjects::Start& start, const RunObjects::Objects& objects) {
+int RideAndRecord(const RunsFile::Run& run, int index, const RunObjects::Start& start,
+                  const RunObjects::Objects& objects) {
     Snowboarder* boarder = RideHarness::AddBoarder(0, start.location.x, start.location.z, start.heading, StartSpeed);
     Autopilot::Pilot pilot(run, PilotSpeed);
     InputSample sample{};
@@ -74,7 +75,8 @@ int RideAndRecord(const RunsFile::Run& run, int index, const RunObjects::Start& 
             Game::SetRunTimerRunning(false);
         }
     }
-    if (finishedAt < 0) throw Error("The autopilot did not bring the demo's boarder to the finish of %s.", run.name.c_str());
+    if (finishedAt < 0)
+        throw Error("The autopilot did not bring the demo's boarder to the finish of %s.", run.name.c_str());
     Recording::SetScore(Game::GetScore());
     Recording::SetMode(Recording::ModeStopped, sample.time);
     return sample.time;

@@ -137,7 +137,8 @@ bool Watch::TakeTypedKey(int key, int time) {
         Recording::AdvancePlayback(-1000000);
         break;
     case KeyF9:
-        Recording::SetMode(Recording::GetMode() == Recording::ModePlaying ? Recording::ModePaused : Recording::ModePlaying, time);
+        Recording::SetMode(
+            Recording::GetMode() == Recording::ModePlaying ? Recording::ModePaused : Recording::ModePlaying, time);
         break;
     case KeyF10: speed = speed <= 0.9f ? 1.0f : SlowSpeed; break;
     default: break;

@@ -210,7 +210,8 @@ void ReadZeroTerminated(FILE* file, char* out, int size) {
 // Reads the header; null when it is a recording's, else what is wrong.
 const char* ReadHeader(FILE* file, Header* header) {
     uint8_t signature[4];
-    if (fread(signature, 1, sizeof signature, file) != sizeof signature || memcmp(signature, Signature, sizeof signature) != 0)
+    if (fread(signature, 1, sizeof signature, file) != sizeof signature ||
+        memcmp(signature, Signature, sizeof signature) != 0)
         return "not a recording";
     const int version = static_cast<int>(Utility::ReadU32LE(file));
     if (Utility::ReadPastEnd(file)) return "cut short";
@@ -509,7 +510,8 @@ void ListForMountain(const char* mountain, NameCallback callback, void* context)
         Utility::FilePtr file(fopen(path.c_str(), "rb"));
         Header header;
         if (file == nullptr || ReadHeader(file.get(), &header) != nullptr) continue;
-        if (header.version >= 2 && Utility::StrICmp(header.mountain, mountain != nullptr ? mountain : "") != 0) continue;
+        const bool ofTheMountain = Utility::StrICmp(header.mountain, mountain != nullptr ? mountain : "") == 0;
+        if (header.version >= 2 && !ofTheMountain) continue;
         const std::string name(entry->d_name, strlen(entry->d_name) - ExtensionLength);
         callback(name.c_str(), context);
     }

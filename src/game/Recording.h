@@ -21,8 +21,8 @@ constexpr int ModeRecording = 4;
 constexpr int BufferSize = 300000;  // bytes of records a slot holds
 constexpr int SlotCount = 2;
 constexpr int StampKind = 0;
-constexpr int StampSpacing = 50;    // ms of game time between stamps, on average
-constexpr int FileVersion = 4;      // written; 1 to 4 are read
+constexpr int StampSpacing = 50;  // ms of game time between stamps, on average
+constexpr int FileVersion = 4;    // written; 1 to 4 are read
 constexpr int MountainNameSize = 200;
 constexpr int PlayerNameSize = 60;
 
@@ -42,8 +42,9 @@ bool IsPlayable();
 
 int GetMode();
 // The mode transitions at game time (ms): 4 starts a recording (or continues one stopped with
-// 2 or still recording, with a stamp at once), 3 plays from the start (or resumes a pause), 1 or 2 pause a playback or stop a recording
-// (the playback time then at its end), 0 turns the recorder off; other numbers change nothing.
+// 2 or still recording, with a stamp at once), 3 plays from the start (or resumes a pause), 1 or
+// 2 pause a playback or stop a recording (the playback time then at its end), 0 turns the
+// recorder off; other numbers change nothing.
 void SetMode(int mode, int time);
 // The tick's stamp rule while recording: a stamp when 50 ms have passed since the last one (with
 // the carry of late ticks), as long as it fits. Nothing in the other modes.

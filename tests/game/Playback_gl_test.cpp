@@ -1,7 +1,7 @@
-// The playback screens in the running game loop on the fixture mountain: the typed keys, winding by keys and
-// by the mouse over the panel, the camera's random shots, the panel drawn again after the list
-// and the name entry, the list of the mountain's recordings and the name typed and saved; a
-// frame of the panel with its icons goes to the test output.
+// The playback screens in the running game loop on the fixture mountain: the typed keys, winding
+// by keys and by the mouse over the panel, the camera's random shots, the panel drawn again after
+// the list and the name entry, the list of the mountain's recordings and the name typed and
+// saved; a frame of the panel with its icons goes to the test output.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,7 +94,8 @@ protected:
     }
     // Keys typed over as many ticks as the typed-key buffer needs.
     void Type(const std::string& keys) {
-        for (size_t i = 0; i < keys.size(); i += Input::TypedKeyCapacity - 1) Tick(keys.substr(i, Input::TypedKeyCapacity - 1));
+        for (size_t i = 0; i < keys.size(); i += Input::TypedKeyCapacity - 1)
+            Tick(keys.substr(i, Input::TypedKeyCapacity - 1));
     }
     static std::string Key(int code) { return std::string(1, static_cast<char>(code)); }
     std::string MenuText(int item) const { return UI::GetMenuItemForPlayer(item, 0).text; }
@@ -107,7 +108,8 @@ TEST_F(PlaybackScreens, EnteringPlaysTheRecordingFromItsStartUnderItsPlayersName
     EXPECT_EQ(Recording::GetPlaybackTime(), 0);
     EXPECT_EQ(Game::GetPlayingRun(), 1) << "the recording's run";
     ASSERT_NE(Playback::GetPanel(), nullptr);
-    const GG_Actor* name = static_cast<GG_Movie_impl*>(Playback::GetPanel()->getMovie())->findById(Playback::PlayerNameActor);
+    const GG_Actor* name =
+        static_cast<GG_Movie_impl*>(Playback::GetPanel()->getMovie())->findById(Playback::PlayerNameActor);
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name->getText(), "Ann");
     EXPECT_EQ(UserCamera::GetTarget(), static_cast<MOriented*>(Game::GetBoarder()));
@@ -258,8 +260,9 @@ TEST_F(PlaybackScreens, TheListHoldsTheMountainsRecordingsSortedAndLoadsTheChose
     Recording::SetMode(Recording::ModeStopped, time);
     ASSERT_TRUE(Recording::Save("Elsewhere"));
     const std::string elsewhere = directory.Read("Recordings/Elsewhere.qvr");
-    TestEnvironment::ReplaceFile(directory.File("Recordings/Elsewhere.qvr"),
-                                 elsewhere.substr(0, 8) + "Kaltberg" + elsewhere.substr(8 + strlen(Game::GetMountainName())));
+    TestEnvironment::ReplaceFile(
+        directory.File("Recordings/Elsewhere.qvr"),
+        elsewhere.substr(0, 8) + "Kaltberg" + elsewhere.substr(8 + strlen(Game::GetMountainName())));
     Enter(UI::ModeRecordingSelect);
     EXPECT_EQ(MenuText(0), "     Choose a recording     ");
     EXPECT_EQ(MenuText(2), "Ann-1200");

@@ -112,7 +112,8 @@ TEST_F(RecorderTest, StampsFollowEvery50MsOfTicksWithTheCarryOfLateOnes) {
 
 TEST_F(RecorderTest, ARecordThatDoesNotFitIsRefusedAndTheDataStaysAsItWas) {
     Recording::SetMode(Recording::ModeRecording, 1000);  // a stamp of 7 bytes
-    while (Recording::GetLength() + 254 + 3 <= Recording::BufferSize) ASSERT_NE(Recording::AddRecord(254, MarkKind), nullptr);
+    while (Recording::GetLength() + 254 + 3 <= Recording::BufferSize)
+        ASSERT_NE(Recording::AddRecord(254, MarkKind), nullptr);
     const int left = Recording::BufferSize - Recording::GetLength();
     ASSERT_GT(left, 3);
     EXPECT_EQ(Recording::AddRecord(left - 2, MarkKind), nullptr) << "one byte too many";
@@ -137,8 +138,8 @@ TEST_F(RecorderTest, PlaybackMovesWithinTheStampsAndRunsIntoTheEnd) {
         bool atEnd;
     };
     const Case cases[] = {
-        {-1000000, 0, false}, {35, 35, false}, {700, 735, false}, {-500, 235, false},
-        {10000000, 960, true}, {-1, 959, false}, {1, 960, true},  {-960, 0, false},
+        {-1000000, 0, false},  {35, 35, false},  {700, 735, false}, {-500, 235, false},
+        {10000000, 960, true}, {-1, 959, false}, {1, 960, true},    {-960, 0, false},
     };
     for (const Case& c : cases) {
         Recording::AdvancePlayback(c.move);
@@ -159,7 +160,8 @@ TEST_F(RecorderTest, FindRecordGivesTheRecordsAroundThePlaybackTimeAndTheFractio
         float fraction;
     };
     const Case cases[] = {
-        {0, 0, 10, 0.0f}, {5, 0, 10, 0.5f}, {10, 10, 60, 0.0f}, {35, 10, 60, 0.5f}, {100, 60, 110, 0.8f}, {260, 260, 260, 0.0f},
+        {0, 0, 10, 0.0f},   {5, 0, 10, 0.5f},     {10, 10, 60, 0.0f},
+        {35, 10, 60, 0.5f}, {100, 60, 110, 0.8f}, {260, 260, 260, 0.0f},
     };
     for (const Case& c : cases) {
         Recording::MovePlaybackTime(-1000000);
@@ -353,7 +355,8 @@ std::string Record(int kind, const std::string& payload) {
 std::string Stamp(uint32_t time) { return Record(0, U32(time)); }
 
 // Records of two stamps with a game-state record each.
-const std::string SomeRecords = Stamp(0) + Record(3, std::string(5, '\1')) + Stamp(50) + Record(3, std::string(5, '\2'));
+const std::string SomeRecords =
+    Stamp(0) + Record(3, std::string(5, '\1')) + Stamp(50) + Record(3, std::string(5, '\2'));
 
 std::string Header(int version, const std::string& mountain = "Brenvale", uint32_t score = 1200,
                    const std::string& player = "Ann", int runIndex = 2) {
@@ -371,12 +374,15 @@ std::string File(int version, const std::string& records = SomeRecords) {
 class RecordingFiles : public RecorderTest {
 protected:
     ProgramDirectory directory;
-    void Write(const std::string& name, const std::string& bytes) const { directory.Write("Recordings/" + name, bytes); }
+    void Write(const std::string& name, const std::string& bytes) const {
+        directory.Write("Recordings/" + name, bytes);
+    }
     std::string Read(const std::string& name) const { return directory.Read("Recordings/" + name); }
     std::vector<std::string> Listed(const char* mountain) const {
         std::vector<std::string> names;
         Recording::ListForMountain(
-            mountain, [](const char* name, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(name); },
+            mountain,
+            [](const char* name, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(name); },
             &names);
         std::sort(names.begin(), names.end());
         return names;
@@ -473,7 +479,8 @@ TEST_F(RecordingFiles, ABadFileIsRefusedWithAConsoleLineAndTheSlotStaysAsItWas) 
         EXPECT_FALSE(Recording::Load("bad")) << c.what;
         EXPECT_EQ(std::string(Console::GetLine(1)).rfind("Can't play 'Recordings/bad.qvr': ", 0), 0u)
             << c.what << ": " << Console::GetLine(1);
-        EXPECT_EQ(std::vector<uint8_t>(Recording::GetData(), Recording::GetData() + Recording::GetLength()), kept) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(Recording::GetData(), Recording::GetData() + Recording::GetLength()), kept)
+            << c.what;
         EXPECT_STREQ(Recording::GetPlayerName(), "Kept") << c.what;
         EXPECT_EQ(Recording::GetMode(), Recording::ModeStopped) << c.what;
     }
@@ -487,11 +494,13 @@ TEST_F(RecordingFiles, ABadFileIsRefusedWithAConsoleLineAndTheSlotStaysAsItWas) 
 
 TEST_F(RecordingFiles, APlayerNameOf59CharactersReadsWholeAndTheFieldsAfterItStayInPlace) {
     const std::string name(59, 'n');
-    Write("long.qvr", Header(4, "Brenvale", 1200, name, 5) + U32(static_cast<uint32_t>(SomeRecords.size())) + SomeRecords);
+    Write("long.qvr",
+          Header(4, "Brenvale", 1200, name, 5) + U32(static_cast<uint32_t>(SomeRecords.size())) + SomeRecords);
     ASSERT_TRUE(Recording::Load("long"));
     EXPECT_EQ(Recording::GetPlayerName(), name);
     EXPECT_EQ(Recording::GetRunIndex(), 5);
-    Write("longer.qvr", Header(4, "Brenvale", 1200, name + "xyz", 6) + U32(static_cast<uint32_t>(SomeRecords.size())) + SomeRecords);
+    Write("longer.qvr",
+          Header(4, "Brenvale", 1200, name + "xyz", 6) + U32(static_cast<uint32_t>(SomeRecords.size())) + SomeRecords);
     ASSERT_TRUE(Recording::Load("longer")) << "a longer name keeps its start";
     EXPECT_EQ(Recording::GetPlayerName(), name);
     EXPECT_EQ(Recording::GetRunIndex(), 6);

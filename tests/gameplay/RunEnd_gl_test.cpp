@@ -159,7 +159,8 @@ TEST_F(RunEnd, ACrashAsksTwoSecondsLaterAndARewindGoesBackToTheOldestCheckpointT
     const int rewound = std::min(pausedAt - oldest.time, recorded);
     const int rewindStart = Now();
     ASSERT_TRUE(TickUntilMode(UI::ModeResume, 5000));
-    EXPECT_NEAR(Now() - rewindStart, rewound / 3, Step) << "the recording played back to the checkpoint, three times as fast";
+    EXPECT_NEAR(Now() - rewindStart, rewound / 3, Step)
+        << "the recording played back to the checkpoint, three times as fast";
     EXPECT_NEAR(Recording::GetPlaybackTime(), recorded - rewound, 3);
     EXPECT_EQ(GameLoop::GetTimeScale(), 0.0f);
     EXPECT_FALSE(boarder.crashed);
@@ -198,7 +199,8 @@ TEST_F(RunEnd, ARewindGoesBackOverTheTimeSinceTheCheckpointAtMost12SecondsThreeT
         ASSERT_EQ(Mode(), UI::ModeShowRewind);
         const int rewindStart = Now();
         ASSERT_TRUE(TickUntilMode(UI::ModeResume, 5000));
-        EXPECT_EQ(Now() - rewindStart, (c.rewindMs + Step - 1) / Step * Step) << c.sinceCheckpoint << ": in ticks of 20 ms";
+        EXPECT_EQ(Now() - rewindStart, (c.rewindMs + Step - 1) / Step * Step)
+            << c.sinceCheckpoint << ": in ticks of 20 ms";
         EXPECT_EQ(recorded - Recording::GetPlaybackTime(), c.rewound) << c.sinceCheckpoint;
         UI::SetModeForPlayer(UI::ModeMainMenu, Now(), 0);
     }

@@ -42,8 +42,8 @@ protected:
 TEST_F(DemoRecording, IsABrenvaleRideWhoseStampsAndRunTimeRiseTogether) {
     std::vector<std::string> listed;
     Recording::ListForMountain(
-        "Brenvale", [](const char* name, void* names) { static_cast<std::vector<std::string>*>(names)->push_back(name); },
-        &listed);
+        "Brenvale",
+        [](const char* name, void* names) { static_cast<std::vector<std::string>*>(names)->push_back(name); }, &listed);
     EXPECT_EQ(listed, std::vector<std::string>{"Brenvale-demo"});
     ASSERT_TRUE(Recording::Load("Brenvale-demo"));
     EXPECT_STREQ(Recording::GetMountainName(), "Brenvale");
@@ -100,7 +100,8 @@ TEST_F(DemoRecording, ABoarderOnBrenvaleFollowsItWhenItIsPlayedBackToItsEnd) {
         Recording::FindRecord(BoarderRecord::BodyKind, &current, &next, &fraction);
         if (current == nullptr) {
             // The ride filled the buffer: its last stamp had no room for the records after it.
-            ASSERT_TRUE(Recording::IsPlaybackAtEnd()) << "a boarder record at every stamp, at " << Recording::GetPlaybackTime();
+            ASSERT_TRUE(Recording::IsPlaybackAtEnd())
+                << "a boarder record at every stamp, at " << Recording::GetPlaybackTime();
             break;
         }
         const vec3 recorded = BoarderRecord::ReadBody(current, next, fraction).location;
