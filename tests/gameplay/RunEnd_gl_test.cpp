@@ -52,11 +52,11 @@ int Mode() { return UI::GetModeForPlayer(0); }
 
 class RunEnd : public TestWindow::RunFixture {
 protected:
-    // Player 0 riding run 0, through its fly-over and countdown, with the profile named (none for
-    // an empty name).
-    void Ride(const char* profile = "Ada") {
+    // Player 0 riding the run (0 by default), through its fly-over and countdown, with the profile
+    // named (none for an empty name).
+    void Ride(const char* profile = "Ada", int run = 0) {
         if (profile[0] != '\0') SelectProfile(profile);
-        Game::SetCurrentRun(0);
+        Game::SetCurrentRun(run);
         UI::SetMode(UI::ModeRunFlyover, Now());
         Tick();
         Press(ButtonReturn);
@@ -187,7 +187,7 @@ TEST_F(RunEnd, ARewindGoesBackOverTheTimeSinceTheCheckpointAtMost12SecondsThreeT
     };
     const Case cases[] = {{20000, 3999, 11997}, {2000, 666, 1998}};
     for (const Case& c : cases) {
-        ASSERT_NO_FATAL_FAILURE(Ride());
+        ASSERT_NO_FATAL_FAILURE(Ride("Ada", 1));  // a run long enough for 14 s of riding
         TickFor(14000);
         ASSERT_EQ(Mode(), UI::ModePlaying);
         ASSERT_NO_FATAL_FAILURE(CrashOnItsHead());

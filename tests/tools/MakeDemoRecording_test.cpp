@@ -48,7 +48,7 @@ TEST_F(DemoRecording, IsABrenvaleRideWhoseStampsAndRunTimeRiseTogether) {
     ASSERT_TRUE(Recording::Load("Brenvale-demo"));
     EXPECT_STREQ(Recording::GetMountainName(), "Brenvale");
     EXPECT_EQ(Recording::GetVersion(), 4);
-    EXPECT_EQ(Recording::GetRunIndex(), 1) << "the West Shoulder, Brenvale's second run";
+    EXPECT_EQ(Recording::GetRunIndex(), 2) << "the West Shoulder, Brenvale's third run";
     const uint8_t* data = Recording::GetData();
     int stamps = 0, lastStamp = -1, lastRunTime = -1;
     float firstHeight = NAN, lastHeight = NAN;
