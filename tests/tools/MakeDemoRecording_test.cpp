@@ -1,6 +1,6 @@
 // The demo recording the build writes: a Brenvale recording the game lists and loads, of a ride
-// down the West Shoulder whose stamps rise every 50 ms or so with the run time, and which a
-// boarder on Brenvale follows when it is played back to its end.
+// down the West Shoulder whose stamps rise every 50 ms or so with the run time up to the finish,
+// and which a boarder on Brenvale follows when it is played back to its end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,7 +66,7 @@ TEST_F(DemoRecording, IsABrenvaleRideWhoseStampsAndRunTimeRiseTogether) {
         } else if (kind == Game::GameStateRecordKind) {
             const Game::GameState state = Game::ReadGameState(data + p + 2, data + p + 2, 0.0f);
             EXPECT_GE(state.runTime, lastRunTime) << "at " << lastStamp;
-            EXPECT_NEAR(state.runTime, lastStamp, 20) << "the run timer ran from the first stamp";
+            EXPECT_LE(state.runTime, lastStamp + 20) << "the run timer ran from the first stamp";
             lastRunTime = state.runTime;
         } else if (kind == BoarderRecord::BodyKind) {
             const float height = BoarderRecord::BodyLocation(data + p + 2).y;
@@ -74,6 +74,7 @@ TEST_F(DemoRecording, IsABrenvaleRideWhoseStampsAndRunTimeRiseTogether) {
             lastHeight = height;
         }
     }
+    EXPECT_NEAR(lastRunTime, lastStamp - 1500, 100) << "stopped at the finish row, 1.5 s before the end";
     EXPECT_GT(stamps, 2000) << "minutes of riding";
     EXPECT_GT(lastStamp, 100000);
     EXPECT_GT(firstHeight - lastHeight, 100.0f) << "down the mountain";
