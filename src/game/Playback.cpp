@@ -13,6 +13,7 @@
 #include "game/AttractMode.h"
 #include "game/Game.h"
 #include "game/MountainLoad.h"
+#include "game/NameList.h"
 #include "game/Recording.h"
 #include "game/Score.h"
 #include "game/UI.h"
@@ -234,24 +235,10 @@ void CollectName(const char* name, void* context) {
     if (static_cast<int>(names->size()) < MostListed) names->push_back(name);
 }
 
-// The names in the game's name order (case-blind).
-void SortNames(std::vector<std::string>* names) {
-    std::vector<Utility::NameListNode> nodes(names->size());
-    Utility::NameListNode* head = nullptr;
-    for (size_t i = nodes.size(); i-- > 0;) {
-        nodes[i] = {head, (*names)[i].c_str()};
-        head = &nodes[i];
-    }
-    std::vector<std::string> sorted;
-    for (const Utility::NameListNode* node = Utility::SortNameList(head); node != nullptr; node = node->next)
-        sorted.push_back(node->name);
-    *names = std::move(sorted);
-}
-
 void Choose::Open(int) {
     names.clear();
     Recording::ListForMountain(Game::GetMountainName(), CollectName, &names);
-    SortNames(&names);
+    names = NameList::Sorted(names);
     const int n = static_cast<int>(names.size());
     UI::ClearMenu();
     UI::SetMenuItem(0, UI::GetText("choose_a_recording", "     Choose a recording     "), false, White);
