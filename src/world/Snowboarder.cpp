@@ -54,6 +54,8 @@ Snowboarder::Snowboarder() : player(GetCurrentPlayer()) {
 
 Snowboarder::~Snowboarder() {
     if (InTable(player)) created[player] = false;
+    // Made for one player, it may sit in another's entry (Make takes any entry).
+    std::replace(std::begin(playerTable), std::end(playerTable), this, static_cast<Snowboarder*>(nullptr));
     for (SoundHandle& handle : dragSounds) Sound::StopChannel(handle);
 }
 

@@ -68,7 +68,7 @@ public:
 
     // At the origin, unturned, in the midpoint pose, running, made for the current player.
     Snowboarder();
-    // Clears the created flag of its player and stops its drag sounds.
+    // Clears the created flag of its player and its table entry and stops its drag sounds.
     ~Snowboarder() override;
 
     // --- The factory and the per-player table -----------------------------------------------

@@ -98,6 +98,20 @@ TEST_F(SnowboarderTest, ClearingTheTableEmptiesAllFourEntriesUnderALoweredPlayer
     for (int p = 0; p < 4; ++p) EXPECT_EQ(Snowboarder::GetPlayerBoarder(p), nullptr) << p;
 }
 
+TEST_F(SnowboarderTest, ABoarderDeletedWhileInTheTableTakesOnlyItsOwnEntryWithIt) {
+    Snowboarder* first = Snowboarder::Make(0);
+    Snowboarder* second = Snowboarder::Make(1);
+    SetCurrentPlayer(0);
+    Snowboarder* other = Snowboarder::Make(2);  // made for player 0, kept in entry 2
+    delete second;
+    EXPECT_EQ(Snowboarder::GetPlayerBoarder(1), nullptr);
+    delete other;
+    EXPECT_EQ(Snowboarder::GetPlayerBoarder(2), nullptr);
+    EXPECT_EQ(Snowboarder::GetPlayerBoarder(0), first) << "the others' entries stay";
+    delete first;
+    EXPECT_EQ(Snowboarder::GetPlayerBoarder(0), nullptr);
+}
+
 TEST_F(SnowboarderTest, PlaySavesACheckpointEveryHalfSecondIntoTheOldestSlotKeepingTheRemainder) {
     Snowboarder* boarder = NewBoarder();
     PlaceAt(*boarder, {0, GroundHeight + 1, 0});
