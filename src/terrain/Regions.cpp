@@ -101,11 +101,13 @@ void Release(Region& region) {
 float Cross(float ux, float uz, float vx, float vz) { return ux * vz - uz * vx; }
 
 // Whether segment A-B and edge Q-P cross or touch: neither has both ends of the other strictly on
-// one side of its line.
+// one side of its line. A start on the edge's line belongs to the move that ended there, so a path
+// through a point on the edge counts once; only a move along the line still counts from there.
 bool Crosses(const vec3& a, const vec3& b, const Outline::Point& q, const Outline::Point& p) {
     const float sideA = Cross(a.x - q.x, a.z - q.z, a.x - p.x, a.z - p.z);
     const float sideB = Cross(b.x - q.x, b.z - q.z, b.x - p.x, b.z - p.z);
     if (sideA * sideB > 0) return false;
+    if (sideA == 0 && (sideB != 0 || (a.x == b.x && a.z == b.z))) return false;
     const float sideQ = Cross(q.x - a.x, q.z - a.z, q.x - b.x, q.z - b.z);
     const float sideP = Cross(p.x - a.x, p.z - a.z, p.x - b.x, p.z - b.z);
     return !(sideQ * sideP > 0);

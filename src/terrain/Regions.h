@@ -39,7 +39,9 @@ void Load(FILE* file, const char* fileName);
 // For each region in order (the last read first) whose box the segment from -> to meets, on x and
 // z only, and each of its edges the segment crosses or touches (a segment on the line through an
 // edge counts, even beside it): calls the region's function with object as a light userdata, once
-// per edge. Stops early when a function changed the regions.
+// per edge. A start on an edge's line counts only for a segment along that line: the move that
+// ended there counted it, and one that does not move crosses nothing. Stops early when a function
+// changed the regions.
 void CheckCrossing(void* object, const vec3& from, const vec3& to);
 
 // The regions loaded.

@@ -86,7 +86,8 @@ TEST_F(RegionsTest, SegmentsCrossTouchOrMissAnEdgeAsTheirSidesSay) {
     const Case cases[] = {
         {"crossing the first edge", 2, -1, 2, 1, 1},
         {"ending on it", 2, -1, 2, 0, 1},
-        {"starting on it", 2, 0, 2, -1, 1},
+        {"starting on it: the move that ended there counted it", 2, 0, 2, -1, 0},
+        {"standing on it", 2, 0, 2, 0, 0},
         {"touching its end", 0, -1, 0, 1, 1},
         {"through the corner of two edges", 3, 1, 5, -1, 2},
         {"beside its end", 6, -1, 6, 1, 0},
@@ -98,6 +99,40 @@ TEST_F(RegionsTest, SegmentsCrossTouchOrMissAnEdgeAsTheirSidesSay) {
         {"collinear beyond the box, which skips it", 12, 0, 20, 0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Hits(c.ax, c.az, c.bx, c.bz), c.hits) << c.name;
+}
+
+TEST_F(RegionsTest, APathPointOnAnEdgeCountsForTheMoveThatEndsThereOnly) {
+    // A straight gate and a slanted one, each with a point exactly on it.
+    struct Gate {
+        const char* name;
+        Outline::Point q, p, on;
+    };
+    const Gate gates[] = {{"straight", {0, -10}, {0, 10}, {0, 3.5f}}, {"slanted", {-3, -6}, {3, 6}, {1, 2}}};
+    for (const Gate& gate : gates) {
+        Regions::Clear();
+        Load({{{gate.q, gate.p}, false, Counter}});
+        const float x = gate.on.x, z = gate.on.z;
+        struct Path {
+            const char* name;
+            std::vector<Outline::Point> points;
+            int hits;
+        };
+        const Path paths[] = {
+            {"onto the edge, then on", {{x - 2, z}, {x, z}, {x + 2, z}}, 1},
+            {"onto it, then back: a touch", {{x - 2, z}, {x, z}, {x - 2, z + 1}}, 1},
+            {"onto it, standing there, then on", {{x + 2, z}, {x, z}, {x, z}, {x, z}, {x - 2, z}}, 1},
+            {"onto it and off it twice", {{x - 2, z}, {x, z}, {x + 2, z}, {x, z}, {x - 2, z}}, 2},
+        };
+        for (const Path& path : paths) {
+            ASSERT_TRUE(Lua::DoString("hits = 0"));
+            for (size_t i = 1; i < path.points.size(); ++i) {
+                const Outline::Point& a = path.points[i - 1];
+                const Outline::Point& b = path.points[i];
+                Regions::CheckCrossing(nullptr, {a.x, 0, a.z}, {b.x, 0, b.z});
+            }
+            EXPECT_EQ(Global("hits"), path.hits) << gate.name << ": " << path.name;
+        }
+    }
 }
 
 TEST_F(RegionsTest, ClosingAPolygonAddsTheEdgeBackToItsFirstPoint) {
