@@ -41,6 +41,15 @@ void SwitchUnlessIn(int mode, int time, int player) {
     if (modes[player] != mode) SetModeForPlayer(mode, time, player);
 }
 
+// The fly-over keeps a slot per player, taken by the current one: each player joining it is
+// switched with itself current, and the caller current again after.
+void SwitchAs(int mode, int time, int player) {
+    const int caller = GetCurrentPlayer();
+    SetCurrentPlayer(player);
+    SetModeForPlayer(mode, time, player);
+    SetCurrentPlayer(caller);
+}
+
 // The mode an idle slot goes to at the next tick.
 int ModeForIdle() {
     if (Config::GetBool("PerfTest")) return ModePerfTest;
@@ -146,7 +155,7 @@ void SetMode(int mode, int time) {
         return;
     case ModeRunFlyover:
         for (int other = 0; other < GetPlayerCount(); ++other) {
-            if (other != player && modes[other] == ModeMainMenu) SetModeForPlayer(ModeRunFlyover, time, other);
+            if (other != player && modes[other] == ModeMainMenu) SwitchAs(ModeRunFlyover, time, other);
         }
         SwitchUnlessIn(mode, time, player);
         return;

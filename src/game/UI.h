@@ -95,8 +95,9 @@ void ClearModeHandlers();
 void SetModeForPlayer(int mode, int time, int player);
 // Switches the current player with the rules that keep players together (players below the
 // count): 10 and 12 take every player; 37 waits until every player is in it, then all go to 10;
-// 9 takes the others in 5 along; 5 goes to 9 instead while another player is in 37, 8 or 9.
-// Otherwise a player already in the mode stays.
+// 9 takes the others in 5 along, each with itself current while it switches (the caller is
+// current again after); 5 goes to 9 instead while another player is in 37, 8 or 9. Otherwise a
+// player already in the mode stays.
 void SetMode(int mode, int time);
 // SetModeForPlayer unless the player is in that mode already.
 void ChangeMode(int mode, int time, int player);

@@ -164,6 +164,25 @@ TEST_F(RunStart, TwoPlayersFlyOverAsLongAsOne) {
     EXPECT_GE(shown, 2000) << "the intro plays for seconds";
 }
 
+TEST_F(RunStart, PlayersSentFromTheMainMenuToTheFlyoverEachGetTheirOwn) {
+    SetPlayers(2);
+    SelectProfile("Ada", 0);
+    SelectProfile("Bo", 1);
+    Game::SetCurrentRun(0);
+    for (int player : {1, 0}) {
+        SetCurrentPlayer(player);
+        UI::SetModeForPlayer(UI::ModeMainMenu, Now(), player);
+    }
+    UI::SetMode(UI::ModeRunFlyover, Now());
+    EXPECT_EQ(GetCurrentPlayer(), 0) << "the caller stays current";
+    for (int player = 0; player < 2; ++player) {
+        EXPECT_EQ(UI::GetModeForPlayer(player), UI::ModeRunFlyover) << player;
+        EXPECT_NE(::RunStart::GetIntroMovie(player), nullptr) << player;
+    }
+    ASSERT_TRUE(TickUntil([] { return ::RunStart::GetRunInfoMovie(0) != nullptr; }, 10000));
+    EXPECT_NE(::RunStart::GetRunInfoMovie(1), nullptr) << "the other player's information as well";
+}
+
 TEST_F(RunStart, BackInTheCountdownClearsTheRunForTheMainMenu) {
     ASSERT_NO_FATAL_FAILURE(StartCountdown());
     Game::SetScore(40);
