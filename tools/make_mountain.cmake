@@ -7,7 +7,7 @@ endif()
 kestrune_generate(NAME mountain TOOL make_mountain
   ARGS ${KESTRUNE_DATADIR}
   OUTPUTS ${KESTRUNE_DATADIR}/Brenvale/Brenvale.qvt ${KESTRUNE_DATADIR}/Brenvale/Brenvale.runs
-    ${KESTRUNE_DATADIR}/Brenvale/Brenvale.dat
+    ${KESTRUNE_DATADIR}/Brenvale/Brenvale.dat ${KESTRUNE_DATADIR}/Brenvale/PerfTestPath.dat
   DEPENDS ${KESTRUNE_PROP_OUTPUTS} ${CMAKE_SOURCE_DIR}/data/preload.lua ${CMAKE_SOURCE_DIR}/data/Brenvale/preload.lua
     ${CMAKE_SOURCE_DIR}/data/Brenvale/gate.lua ${CMAKE_SOURCE_DIR}/data/Brenvale/snowfall.lua)
 # The scripts are read from the runnable tree, so their copies come first.

@@ -5,7 +5,8 @@
 // order; its scripts (preload.lua, postload.lua, and the region scripts the regions section
 // embeds) are hand-written in data/Brenvale/ and read from their copies in the data directory,
 // which the build makes first. Beside it, Brenvale.runs holds the runs' corridors that the shape
-// was carved with, and Brenvale.dat its lightmap cache, lit as the game lights it. The visual-model table lists the props, which
+// was carved with, Brenvale.dat its lightmap cache, lit as the game lights it, and PerfTestPath.dat
+// the performance test's flight. The visual-model table lists the props, which
 // make_models must have written into the data directory first; the objects section stands the
 // trees and props on the ground and the coverage, off the runs.
 
@@ -20,6 +21,7 @@
 #include "terrain/Regions.h"
 #include "terrain/TerrainCoverage.h"
 #include "terrain/TerrainMeshHeap.h"
+#include "terrain/TerrainMeshQuery.h"
 #include "tools/lib/BrenvaleCoverage.h"
 #include "tools/lib/BrenvaleObjects.h"
 #include "tools/lib/BrenvaleRegions.h"
@@ -27,6 +29,7 @@
 #include "tools/lib/Ground.h"
 #include "tools/lib/LightmapWarmup.h"
 #include "tools/lib/MountainWriter.h"
+#include "tools/lib/PerfFlight.h"
 #include "tools/lib/Props.h"
 #include "tools/lib/RunMeshes.h"
 #include "tools/lib/RunObjects.h"
@@ -45,6 +48,14 @@ BrenvaleObjects::Objects objects;  // on the ground and the coverage, off the ru
 std::string gateScript, weatherGateScript;  // embedded in the regions
 std::vector<Regions::Outline> regions;      // the gates along the runs
 RunObjects::Objects runObjects;     // the runs' starts and finish rows, the chair lift
+
+// The performance test's flight: down the Black Face to the valley, then east along the Valley
+// Trail between its forests, above the mesh as the game loads it.
+bool WritePerfTestPath(const std::string& directory, std::string* reason) {
+    const std::vector<RunsFile::Run>& runs = BrenvaleShape::Runs();
+    const std::vector<RunsFile::Run> flown = {PerfFlight::TurnInto(runs.at(3), runs.at(0))};
+    return PerfFlight::Write(directory + "/" + PerfTestPath::FileName, PerfFlight::Make(flown, TerrainMesh::GetHeight), reason);
+}
 
 // Builds the mesh from Brenvale's shape and adopts its section as the ground of every later
 // placement; false with *reason when that failed.
@@ -177,6 +188,10 @@ int main(int argc, char** argv) {
     }
     if (!RunsFile::Write(runsPath, BrenvaleShape::Runs(), &reason)) {
         fprintf(stderr, "make_mountain: can't write %s: %s\n", runsPath.c_str(), reason.c_str());
+        return 1;
+    }
+    if (!WritePerfTestPath(directory, &reason)) {
+        fprintf(stderr, "make_mountain: can't write Brenvale's performance test path: %s\n", reason.c_str());
         return 1;
     }
     regions = BrenvaleRegions::Make(BrenvaleShape::Runs(), gateScript, weatherGateScript);

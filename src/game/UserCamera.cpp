@@ -240,11 +240,8 @@ CameraObject* GetCameraObject() { return camera; }
 void CreateForMountain() {
     camera = new CameraObject;
     SetTarget(nullptr);
-    // Among player 0's moving objects, whoever is current: only lists below the count update.
-    int current = GetCurrentPlayer();
-    SetCurrentPlayer(0);
-    Model::AddDynamicObject(camera);
-    SetCurrentPlayer(current);
+    // Among player 0's moving objects: only lists below the count update.
+    Model::AddDynamicObjectForPlayer(0, camera);
     GameLoop::SetCameraObject(camera);
 }
 

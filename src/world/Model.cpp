@@ -9,6 +9,7 @@
 #include "core/OGLTexture.h"
 #include "core/Utility.h"
 #include "core/View.h"
+#include "formats/Assert.h"
 #include "game/MountainLoad.h"
 #include "terrain/Weather.h"
 #include "world/Collision.h"
@@ -446,7 +447,12 @@ void AddStaticObject(MObject* object) {
     WidenRange(node, location.y - radius, location.y + radius);
 }
 
-void AddDynamicObject(MObject* object) { LinkAtHead(dynamicObjects[GetCurrentPlayer()], object); }
+void AddDynamicObject(MObject* object) { AddDynamicObjectForPlayer(GetCurrentPlayer(), object); }
+
+void AddDynamicObjectForPlayer(int player, MObject* object) {
+    KESTRUNE_ASSERT(player >= 0 && player < PlayerLists, "players are 0..3");
+    LinkAtHead(dynamicObjects[player], object);
+}
 
 void UpdateObjects(const InputSample& sample) {
     for (int player = 0; player < GetPlayerCount(); ++player) {

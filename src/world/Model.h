@@ -89,6 +89,9 @@ SModel* GetSModel(int index);
 void AddStaticObject(MObject* object);
 // Takes the object into the current player's list of moving objects.
 void AddDynamicObject(MObject* object);
+// Takes the object into player's list (0..3), whoever is current: cameras and flights that must
+// update with any player count join player 0's.
+void AddDynamicObjectForPlayer(int player, MObject* object);
 
 // Each player's moving objects, Update on the sample, with that player current.
 void UpdateObjects(const InputSample& sample);

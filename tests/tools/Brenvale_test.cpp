@@ -17,6 +17,7 @@
 #include "core/Psd.h"
 #include "core/Utility.h"
 #include "game/MountainFile.h"
+#include "game/PerfTestPath.h"
 #include "support/TerrainNodes.h"
 #include "support/TestEnvironment.h"
 #include "terrain/Terrain.h"
@@ -26,6 +27,7 @@
 #include "terrain/Topography.h"
 #include "tools/lib/BrenvaleShape.h"
 #include "tools/lib/Ground.h"
+#include "tools/lib/PerfFlight.h"
 #include "tools/lib/RunProfile.h"
 #include "tools/lib/RunsFile.h"
 #include "tools/lib/TerrainBuilder.h"
@@ -290,6 +292,33 @@ TEST_F(Brenvale, ShadedReliefWithTheCorridors) {
     }
     const std::string path = TestEnvironment::OutputDir() + "/brenvale_relief.psd";
     EXPECT_TRUE(PSD::WriteBitmap(path.c_str(), image, false)) << path;
+}
+
+TEST_F(Brenvale, ThePerformanceTestFliesDownTheRunsAboveTheGroundLookingAlongItsWay) {
+    const PerfTestPath::Path path = PerfTestPath::Load(DataFile(PerfTestPath::FileName).c_str());
+    const std::vector<PerfTestPath::Point>& points = path.points;
+    ASSERT_GE(points.size(), 450u);
+    EXPECT_NEAR(points[0].position.x, runs[3].centre[0].x, 1.0f) << "from the Black Face's start";
+    EXPECT_NEAR(points[0].position.z, runs[3].centre[0].z, 1.0f);
+    EXPECT_GT(points.back().position.x, 2000.0f) << "east along the Valley Trail";
+    float lowest = 1e9f, shortest = 1e9f, longest = 0.0f;
+    for (float p = 0.0f; p < static_cast<float>(points.size() - 1); p += 0.1f) {
+        const vec3 at = PerfTestPath::GetPoint(path, p).position;
+        lowest = std::min(lowest, at.y - TerrainMesh::GetHeight(at.x, at.z));
+    }
+    EXPECT_GT(lowest, 10.0f) << "the least height over the ground anywhere along the flight";
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        vec3 way = points[i + 1].position - points[i].position;
+        const float step = hypotf(way.x, way.z);
+        shortest = std::min(shortest, step);
+        longest = std::max(longest, step);
+        vec3::Normalize(way);
+        const matrix33 axes = quaternion::ToMatrix(points[i].orientation);
+        EXPECT_GT(vec3::Dot(axes.X, way), 0.6f) << "point " << i << " looks along its way";
+        EXPECT_GT(axes.Y.y, 0.5f) << "point " << i << " keeps the world up";
+    }
+    EXPECT_GT(shortest, 0.7f * longest) << "evenly spaced, the corner into the valley cut: an even speed";
+    EXPECT_NEAR(longest * (points.size() - 1), PerfFlight::Length, 0.02f * PerfFlight::Length);
 }
 
 }  // namespace
