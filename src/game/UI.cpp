@@ -7,6 +7,8 @@
 #include "core/GameLoop.h"
 #include "core/Input.h"
 #include "core/Lua.h"
+#include "core/Render.h"
+#include "core/ScreenCapture.h"
 #include "formats/Assert.h"
 #include "game/Players.h"
 #include "game/UIMenu.h"
@@ -191,6 +193,13 @@ const char* GetText(const char* id, const char* fallback) {
     snprintf(name, sizeof name, "text.%s.ui.%s", language != nullptr ? language : "", id);
     const char* text = Config::GetString(name);
     return text != nullptr ? text : fallback;
+}
+
+void GetMouseInOverlay(float* x, float* y, int* mask) {
+    float px, py;
+    Input::GetMouse(&px, &py, mask);
+    *x = px * Render::OverlayWidth / static_cast<float>(Render::GetScreenWidth());
+    *y = py * Render::OverlayHeight / static_cast<float>(Render::GetScreenHeight());
 }
 
 void Open() {

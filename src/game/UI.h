@@ -110,6 +110,10 @@ int GetModeForPlayer(int player);
 // until the next settings call.
 const char* GetText(const char* id, const char* fallback);
 
+// The mouse position in the 640 x 480 overlay space (the pointer's pixels scaled from the video
+// mode) and its button mask: where the map cursor and the camera's marker stand.
+void GetMouseInOverlay(float* x, float* y, int* mask);
+
 // Start-up: every player idle, no handlers, the menu and status movies made, Lua ui_show_finish.
 // Close releases the movies and textures.
 void Open();
