@@ -4,4 +4,11 @@
 -- Brenvale keeps the common weather: its sun is the default one (high in the south-west, which
 -- its lightmap cache is lit with), its visibility and snow are the player's and the weather
 -- presets' (clear.lua, sunset.lua, snowing.lua, whiteout.lua), so nothing here pins them.
-Brenvale = {}
+--
+-- The heli-drop's helicopter circles the middle of the runs, from the ridge at z = -1900 to the
+-- valley at 1500, and starts out south of it over the valley, looking up the south face.
+Brenvale = {
+    HelicamCenterX = 32767,
+    HelicamCenterZ = 32767 - 200,
+    HelicamDefaultAngle = 75,
+}

@@ -178,6 +178,12 @@ TEST_F(PerfTestFlight, TheFlightWaitsTwoSecondsAtTheFirstPointAndReportsOnce) {
     sample.time += 5000;
     tester->Update(sample);
     EXPECT_EQ(PerfTest::GetResult(), result) << "reported once";
+
+    PerfTest::Handler().MountainCleared();
+    EXPECT_EQ(PerfTest::GetTester(), nullptr) << "the unload's store frees it: nothing of it is kept";
+    View drawn{};
+    drawn.viewCounter = GameLoop::NextViewCounter();
+    PerfTest::Handler().Render(drawn);  // between mountains
 }
 
 TEST(PerfTestScreen, BackQuitsTheProgram) {
