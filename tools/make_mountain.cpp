@@ -53,7 +53,13 @@ RunObjects::Objects runObjects;     // the runs' starts and finish rows, the cha
 // Trail between its forests, above the mesh as the game loads it.
 bool WritePerfTestPath(const std::string& directory, std::string* reason) {
     const std::vector<RunsFile::Run>& runs = BrenvaleShape::Runs();
-    const std::vector<RunsFile::Run> flown = {PerfFlight::TurnInto(runs.at(3), runs.at(0))};
+    const RunsFile::Run* down = RunsFile::Find(runs, "Black Face");
+    const RunsFile::Run* along = RunsFile::Find(runs, "Valley Trail");
+    if (down == nullptr || along == nullptr) {
+        *reason = "the Black Face or the Valley Trail is gone";
+        return false;
+    }
+    const std::vector<RunsFile::Run> flown = {PerfFlight::TurnInto(*down, *along)};
     return PerfFlight::Write(directory + "/" + PerfTestPath::FileName, PerfFlight::Make(flown, TerrainMesh::GetHeight), reason);
 }
 

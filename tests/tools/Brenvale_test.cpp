@@ -298,8 +298,9 @@ TEST_F(Brenvale, ThePerformanceTestFliesDownTheRunsAboveTheGroundLookingAlongIts
     const PerfTestPath::Path path = PerfTestPath::Load(DataFile(PerfTestPath::FileName).c_str());
     const std::vector<PerfTestPath::Point>& points = path.points;
     ASSERT_GE(points.size(), 450u);
-    EXPECT_NEAR(points[0].position.x, runs[3].centre[0].x, 1.0f) << "from the Black Face's start";
-    EXPECT_NEAR(points[0].position.z, runs[3].centre[0].z, 1.0f);
+    const RunsFile::Run& blackFace = *RunsFile::Find(runs, "Black Face");
+    EXPECT_NEAR(points[0].position.x, blackFace.centre[0].x, 1.0f) << "from the Black Face's start";
+    EXPECT_NEAR(points[0].position.z, blackFace.centre[0].z, 1.0f);
     EXPECT_GT(points.back().position.x, 2000.0f) << "east along the Valley Trail";
     float lowest = 1e9f, shortest = 1e9f, longest = 0.0f;
     for (float p = 0.0f; p < static_cast<float>(points.size() - 1); p += 0.1f) {
