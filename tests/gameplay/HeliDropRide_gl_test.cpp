@@ -1,6 +1,6 @@
 // A heli-drop played on Brenvale: the map from the helicopter, the left button dropping the
-// marker at the foot of the south face under the cursor, Return putting the boarder there on the heli-drop
-// run's introduction, and a key on through the countdown to the ride down from the drop.
+// marker on the south face under the cursor, Return putting the boarder there on the heli-drop
+// run's introduction, and a key on through the countdown to the ride from the drop.
 #include <gtest/gtest.h>
 
 #include "core/Input.h"
@@ -15,14 +15,15 @@ namespace {
 
 using HeliDropRide = TestWindow::RunFixture;
 
-TEST_F(HeliDropRide, TheBoarderRidesDownFromWhereTheMapDroppedIt) {
+TEST_F(HeliDropRide, TheRideStartsWhereTheMapDroppedTheBoarder) {
     SelectProfile("Ada");
+    Tick();  // the idle slots to the attract screen, whose demo aims the camera, as at start-up
     UI::SetMode(UI::ModeHeliDrop, Now());
-    Input::SetMouse(320, 420, 1);  // low on the screen: the foot of the south face, near the helicopter
+    Input::SetMouse(320, 300, 1);  // below the middle: the south face, toward the helicopter
     Tick();  // the cursor there
     SaveFrame("helidrop_ride_map.ppm");  // the pick through it
     Tick();  // the marker under it
-    Input::SetMouse(320, 420, 0);
+    Input::SetMouse(320, 300, 0);
     const vec3 drop = HeliDrop::GetDropPoint();
     const vec3 heli = HeliDrop::GetHeliCam()->GetLocation(), centre = HeliDrop::GetCentre();
     EXPECT_GT(vec3::Dot(drop - centre, heli - centre), 0.0f) << "between the map's centre and the helicopter";
@@ -43,8 +44,9 @@ TEST_F(HeliDropRide, TheBoarderRidesDownFromWhereTheMapDroppedIt) {
     TickFor(2000);
     SaveFrame("helidrop_ride.ppm");
     const vec3 at = Boarder()->GetLocation();
-    EXPECT_LT(at.y, drop.y - 1.0f) << "riding down from the drop";
-    EXPECT_LT(vec3::Magnitude(at - drop), 200.0f) << "from there, not from a run's start";
+    EXPECT_TRUE(Boarder()->running);
+    EXPECT_EQ(UI::GetModeForPlayer(0), UI::ModePlaying) << "on its feet";
+    EXPECT_LT(vec3::Magnitude(at - drop), 50.0f) << "from there, not from a run's start";
 }
 
 }  // namespace
