@@ -210,6 +210,7 @@ struct Viewpoint {
 const Viewpoint Viewpoints[] = {
     {"black_face_top", 700, -1840, 3, 0, 1},
     {"valley_trail", 125, 110, 3, 1, 0.2f},
+    {"couloir_start", -300, -1895, 3, 0, 1},
     {"couloir", -300, -1000, 3, 0.2f, 1},
     {"lower_hills", 400, 2600, 40, -0.3f, -1},
     {"overview_from_the_south", 0, 5500, 1600, 0, -1},

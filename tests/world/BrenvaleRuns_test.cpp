@@ -1,6 +1,6 @@
 // Brenvale's runs ridden by the harness's autopilot from their starts to their finish rows, both
-// placed from the runs file as the generator places them: every run but the couloir is finished
-// within its par and without a crash, and a boarder left to itself rides the guided course where a
+// placed from the runs file as the generator places them: every run is finished within its par and
+// without a crash, and a boarder left to itself rides the guided course where a
 // new player starts to its finish in under 30 s. Its chair lift, placed the same way, carries a boarder from
 // its base to its top, from where it rides off down the run.
 #include <gtest/gtest.h>
@@ -55,8 +55,6 @@ RunObjects::Objects BrenvaleRuns::objects;
 TEST_F(BrenvaleRuns, TheAutopilotRidesTheRunsFromTheirStartsToTheirFinishRowsWithinPar) {
     for (size_t r = 0; r < runs.size(); ++r) {
         const RunsFile::Run& run = runs[r];
-        // The autopilot does not yet ride the couloir: it crashes within its first hundred units.
-        if (run.difficulty == RunsFile::Difficulty::Expert) continue;
         const RunObjects::Start& start = objects.starts[r];
         RideHarness::ClearRiders();
         Snowboarder* boarder = RideHarness::AddBoarder(0, start.location.x, start.location.z, start.heading, 2.0f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "terrain/Terrain.h"
 #include "world/Snowboarder.h"
 
 namespace Autopilot {
@@ -16,6 +17,12 @@ constexpr float LookAheadTime = 1.2f;  // s of travel
 constexpr float CarveReach = 0.3f;     // of the half width, to each side
 constexpr float SteerGain = 2.5f;      // per radian off the aimed heading
 constexpr float KickerLead = 120.0f;   // before a kicker's span, to line up with it
+// Full lock on ground steeper than about 36 degrees (where the ground's normal is this near level)
+// or faster than FastSpeed digs the uphill shoulder into the slope: the steering is held to
+// HeldSteer there.
+constexpr float SteepGround = 0.81f;
+constexpr float FastSpeed = 17.0f;
+constexpr float HeldSteer = 0.7f;
 
 // Heading of a horizontal direction: 0 along +x, growing toward -z.
 float Heading(float dx, float dz) { return atan2f(-dz, dx); }
@@ -73,7 +80,10 @@ InputState Pilot::Steer(const Snowboarder& boarder) {
 
     InputState input{};
     // Steering +1 turns toward the travel's right, where the heading falls.
-    input.steer = std::clamp(-SteerGain * error, -1.0f, 1.0f);
+    vec3 ground;
+    Terrain::GetNormal(ground, at);
+    const float most = ground.y < SteepGround || moving > FastSpeed ? HeldSteer : 1.0f;
+    input.steer = std::clamp(-SteerGain * error, -most, most);
     // In the air the steering would turn the board for the landing: it lands along its flight.
     if (boarder.feet[0].surfaceType == -1 && boarder.feet[1].surfaceType == -1) input.steer = 0.0f;
     return input;

@@ -2,7 +2,8 @@
 // Rides a boarder down a run's corridor for the tools and the tests: it steers toward a point of
 // the centre line a little ahead, and when faster than it should go it aims that point to
 // either side of the line by turns, so the boarder carves across the fall line and holds its
-// speed; from a little before a kicker to past its landing it keeps to the line and jumps it.
+// speed; from a little before a kicker to past its landing it keeps to the line and jumps it. On
+// steep ground and at speed it never turns at full lock.
 
 #include <vector>
 

@@ -195,14 +195,16 @@ struct RunDesign {
     float wallFrom, wallTo;     // along the centre line
     std::vector<float> kickerLips;  // along the centre line: the park's jumps
     // What its start tells the player: par seconds, about 10 % above the harness's autopilot's
-    // ride from the start to the finish row (tests/world/BrenvaleRuns_test.cpp; the couloir's, which
-    // the autopilot does not ride, from the mean speed expected of it), and a description.
+    // ride from the start to the finish row (tests/world/BrenvaleRuns_test.cpp), and a description.
     int par;
     const char* description;
     // A groove: the corridor's sides raised into banks, this high at its edges above its middle,
     // in a parabola across it that steers a drifting boarder back to the middle, and an even fall
     // from its start to its lowest point; 0 for an ordinary run.
     float bank = 0.0f;
+    // The steepest its corridor falls, per unit along; 0 to follow the land however steep. Where
+    // the land is steeper the corridor is cut down into it from below, so the fall stays even.
+    float steepestFall = 0.0f;
 };
 
 // A park's kicker across the middle of the corridor, shaped along the centre line: a ramp curving
@@ -256,6 +258,7 @@ constexpr float PracticeBank = 9.0f;
 constexpr float GrooveFall = 0.34f;  // per unit along: about 19 degrees
 constexpr float GrooveRise = 0.1f;   // per sample: its run-out's least rise
 constexpr float GrooveBankFade = 40.0f;  // along the line before its join
+constexpr float CouloirFall = 0.77f;     // per unit along: about 37.6 degrees, steep but rideable
 
 std::vector<RunDesign> Designs() {
     const int valleyStart = -2850, valleyEnd = 2850;
@@ -277,8 +280,8 @@ std::vector<RunDesign> Designs() {
          {{700, -1840}, {720, -1400}, {760, -900}, {800, -300}, {830, 330}, {840, 760}}, 0, 0, 0, {}, 302,
          "Straight down the steep face beside the chair lift"},
         {"Brenvale Couloir", Difficulty::Expert, 50,
-         {{-300, -1905}, {-295, -1600}, {-285, -1200}, {-290, -700}, {-300, -250}, {-300, 60}, {-300, 480}}, 45, 150, 1300, {}, 119,
-         "A narrow gully between rock walls"},
+         {{-300, -1905}, {-295, -1600}, {-285, -1200}, {-290, -700}, {-300, -250}, {-300, 60}, {-300, 480}}, 45, 150, 1300, {}, 161,
+         "A narrow gully between rock walls", 0.0f, CouloirFall},
     };
 }
 
@@ -376,13 +379,13 @@ void PointAlong(const std::vector<Point>& line, float along, float* x, float* z)
 }
 
 // The corridor's height along its line: the land smoothed, falling to its lowest point and
-// rising after it. A groove falls at GrooveFall to its join, its lowest point, and rises at least
-// GrooveRise after it.
+// rising after it, on the way down no steeper than steepestFall (above 0) per unit along. A groove
+// falls at GrooveFall to its join, its lowest point, and rises at least GrooveRise after it.
 struct Join {
     float along = -1.0f;  // on the groove's line; below 0 for an ordinary run
     float height = 0.0f;
 };
-std::vector<float> Profile(const std::vector<Point>& line, const Join& join) {
+std::vector<float> Profile(const std::vector<Point>& line, const Join& join, float steepestFall = 0.0f) {
     const int count = static_cast<int>(LineLength(line) / ProfileStep) + 1;
     std::vector<float> land(count);
     for (int k = 0; k < count; ++k) {
@@ -402,6 +405,9 @@ std::vector<float> Profile(const std::vector<Point>& line, const Join& join) {
         lowest = std::clamp(static_cast<int>(join.along / ProfileStep), 1, count - 1);
         for (int k = 0; k <= lowest; ++k) profile[k] = join.height + GrooveFall * ProfileStep * static_cast<float>(lowest - k);
         for (int k = lowest + 1; k < count; ++k) profile[k] = std::max(profile[k], profile[k - 1] + GrooveRise);
+    }
+    if (steepestFall > 0.0f) {
+        for (int k = lowest; k-- > 0;) profile[k] = std::min(profile[k], profile[k + 1] + steepestFall * ProfileStep);
     }
     for (int k = 1; k <= lowest; ++k) profile[k] = std::min(profile[k], profile[k - 1] - ProfileFall);
     for (int k = lowest + 1; k < count; ++k) profile[k] = std::max(profile[k], profile[k - 1] + ProfileFall);
@@ -435,7 +441,7 @@ void Carve(const RunDesign& design, const std::vector<Point>& line, const Join& 
     const float half = static_cast<float>(design.width) * 0.5f;
     const Nearness near = Near(line, half + CarveMargin + WallWidth);
     if (design.wallDepth > 0) CutWalls(design, near);
-    const std::vector<float> profile = Profile(line, join);
+    const std::vector<float> profile = Profile(line, join, design.steepestFall);
     for (int j = near.j0; j < near.j0 + near.rows; ++j) {
         for (int i = near.i0; i < near.i0 + near.columns; ++i) {
             const float distance = near.Distance(i, j);
