@@ -1,8 +1,9 @@
 // The front end in the real program on Brenvale, steered by keys: the pre-intro and the attract
 // screen, a key to the name entry, a new player's name, the main menu, the sound and resolution
 // options, the guided course from its fly-over to the score sheet and the finish menu, and the
+// VCR: the ridden run played back, saved under the proposed name, listed and loaded again; the
 // quit question; what config.txt, the player's file and the local table hold afterwards, with
-// pictures of the attract screen, the main menu and the score sheet to the test output.
+// pictures of the attract screen, the main menu, the score sheet and the playback to the test output.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Console.h"
 #include "game/Player.h"
 #include "support/GameRunner.h"
 #include "support/TestEnvironment.h"
@@ -55,9 +57,13 @@ void Screenshot(GameRunner& game, const std::string& shot, const std::string& ou
 // The frame as it shows now (under the console's line), to the test output: the console stops the
 // game while it is open, so the picture is of the screen before it opened (movies that advance
 // only with the game, as the attract screen's, are not drawn meanwhile).
+// A command longer than the console's edit line loses its end (here the closing quote) and does
+// nothing, so a long name fails here rather than as a frame that never comes.
 void SaveFrame(GameRunner& game, const std::string& outputName) {
+    const std::string command = "SaveFramePPM='" + game.File(outputName) + "'";
+    ASSERT_LE(command.size(), static_cast<size_t>(Console::EditLength)) << "a shorter name for " << command;
     game.SendKeys({"grave"});
-    game.RunConsoleCommand("SaveFramePPM='" + game.File(outputName) + "'");
+    game.RunConsoleCommand(command);
     ASSERT_TRUE(game.WaitForFile(outputName)) << game.Output();
     game.SendKeys({"grave"});
     TestEnvironment::ReplaceFile(TestEnvironment::OutputDir() + "/" + outputName, game.ReadFile(outputName));
@@ -117,6 +123,36 @@ TEST(FrontEndEndToEnd, FromTheAttractScreenThroughTheMenusOptionsAndARunToTheQui
     game.SendKeys({"Return"});  // the finish menu
     Settle();
     game.SendKeys({"Down", "Return"});
+    Settle();
+
+    // The VCR: the ridden run plays back; F6 saves it under the proposed name, F5 lists the
+    // mountain's recordings and loading it plays it; back to the main menu.
+    game.SendKeys({"Down", "Return"});  // "VCR", past the empty rows
+    Settle(1000);
+    ASSERT_NO_FATAL_FAILURE(SaveFrame(game, "frontend-playback-early.ppm"));
+    Settle(2000);
+    ASSERT_NO_FATAL_FAILURE(SaveFrame(game, "frontend-playback-late.ppm"));
+    EXPECT_NE(game.ReadFile("frontend-playback-early.ppm"), game.ReadFile("frontend-playback-late.ppm")) << "it plays on";
+    game.SendKeys({"F6"});
+    Settle();
+    game.SendKeys({"Return"});  // the proposed name
+    Settle(1000);
+    std::string saved;
+    for (const std::string& name : TestEnvironment::NamesIn(game.File("Recordings")))
+        if (name.compare(0, 8, "Snowfox-") == 0) saved = name;
+    ASSERT_FALSE(saved.empty()) << "the run saved as Snowfox-<score>:\n" << game.Output();
+    game.SendKeys({"F5"});
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(SaveFrame(game, "frontend-recordings.ppm"));
+    Settle();
+    game.SendKeys({"Return"});  // the cursor on the first recording: the one saved
+    Settle(1500);
+    ASSERT_NO_FATAL_FAILURE(SaveFrame(game, "frontend-loaded-early.ppm"));
+    Settle(2000);
+    ASSERT_NO_FATAL_FAILURE(SaveFrame(game, "frontend-loaded-late.ppm"));
+    EXPECT_NE(game.ReadFile("frontend-loaded-early.ppm"), game.ReadFile("frontend-loaded-late.ppm"))
+        << "the loaded recording plays";
+    game.SendKeys({"Escape"});  // back: the main menu
     Settle();
     game.SendKeys({"Escape"});  // the quit question
     Settle();
