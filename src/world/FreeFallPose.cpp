@@ -24,6 +24,9 @@ constexpr int GrabMouseButton = 2;       // bit 1
 constexpr int LeftHand = 0, RightHand = 1;
 constexpr float GrabReach = 0.1f;  // the hand this near the grab point holds it
 constexpr float SteadyGrabWeight = 1000000.0f;  // the tail grab's board pitch
+// The tail grab tips the tail up toward the hand. In the air the board's pitch follows the legs,
+// so the grab sets them too: the back leg drawn in, the front one let out about the grab's depth.
+constexpr float TailGrabPitch = -1.0f, TailGrabDepth = 0.7f;
 
 struct AirLevel {
     const char* id;
@@ -230,13 +233,15 @@ void FreeFallPose::TryGrab(Snowboarder& boarder, const InputSample& sample, cons
             set(12, pose[12] + 0.2f * c(d.z));
             set(0, 0.0f);
             set(1, 0.0f);
-            SetWeighted(targets, 2, 1.0f, SteadyGrabWeight);
+            SetWeighted(targets, 2, TailGrabPitch, SteadyGrabWeight);
             set(3, -0.2f);
-            set(4, 0.7f);
+            set(4, TailGrabDepth);
             set(5, 0.0f);
             set(6, 0.0f);
             set(13, 1.0f);
             set(14, 1.0f);
+            set(15, TailGrabDepth - 0.7f * sinf(TailGrabPitch));
+            set(16, TailGrabDepth + 0.7f * sinf(TailGrabPitch));
             break;
     }
     if (vec3::Magnitude(d) <= GrabReach && grabTimers[grab] == 0) {

@@ -173,8 +173,9 @@ TEST_F(BrenvaleTricks, OffAKickerAGrabASpinAndAFlipArePaidAndTheRiderLands) {
         KickerRide ride;
         std::vector<std::string> paid;
     } cases[] = {
-        // The grab held from the lip and let go once it connected.
+        // The grabs held from the lip and let go once they connected.
         {{1, 16, "6850 b1=1 steer=0.6\n7350 b1=0 steer=0\n"}, {"toe side grab +100", "nice air +100"}},
+        {{1, 16, "6850 b1=1 lean=-0.8\n7700 b1=0 lean=0\n"}, {"tail grab +100", "nice air +100"}},
         // The jump let go on the ramp steering hard: a spin and a half.
         {{1, 14, "6000 b0=1\n6650 b0=0 steer=-1\n6900 steer=0\n"}, {"nice air +100", "540 degrees +300"}},
         // The jump let go on the ramp leaning back: over once and onto the landing.

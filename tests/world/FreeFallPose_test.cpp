@@ -165,8 +165,11 @@ TEST_F(Flight, TheTailGrabPaysOnceAgainAfterASecondHeldAndNeverWithinAFifthOfASe
     motion.landingEstimate = 2.0f;
     Fly(995, ZeroVector);
     EXPECT_EQ(paid, (std::vector<Paid>{{"tail grab +100", 100, "ching0.wav", -1.0f}}));
-    EXPECT_EQ(targets[2].value, 1.0f);
+    EXPECT_EQ(targets[2].value, -1.0f) << "the tail up";
     EXPECT_EQ(targets[2].weight, 1000000.0f) << "the board held pitched";
+    // The board's pitch in the air follows the legs: the back one drawn in.
+    EXPECT_LT(targets[16].value, targets[15].value);
+    EXPECT_EQ(targets[16].weight, 10.0f);
     EXPECT_EQ(targets[4].weight, 10.0f);
     Fly(10, ZeroVector);
     EXPECT_EQ(paid.size(), 2u) << "held a second";
