@@ -277,7 +277,7 @@ void StableLegs::Update(Snowboarder& boarder, const InputSample&, const Controll
     for (int k = 0; k < 2; ++k) {
         const float y = k == 0 ? -1.0f : 1.0f;
         const vec3 local = matrix::InverseTransformPoint(boarder.matrix, feet[k].point);
-        const float w = local.y + z + y * 0.7f * s;  // the leg's compression
+        const float w = local.y + z + y * FootReach * s;  // the leg's compression
         const float l = w > 0.2f && w < 2.0f ? expf(2.0f * (w - 0.2f)) : 1.0f;
         const float force = y * -1200.0f * (motion.flipRate - pitchRate) +
                             l * (2000.0f * w + 750.0f * (motion.jumpSpeed - vn)) + std::clamp(y * P, -1500.0f, 1500.0f);
@@ -288,8 +288,8 @@ void StableLegs::Update(Snowboarder& boarder, const InputSample&, const Controll
         F[0] = (delta + MostForce) / 2.0f;
         F[1] = (MostForce - delta) / 2.0f;
     }
-    SetTarget(targets, Length, z - 0.7f * s);
-    SetTarget(targets, Length + 1, z + 0.7f * s);
+    SetTarget(targets, Length, LegLength(z, targets[2].value, 0));
+    SetTarget(targets, Length + 1, LegLength(z, targets[2].value, 1));
     SetTarget(targets, Force, F[0]);
     SetTarget(targets, Force + 1, F[1]);
 }

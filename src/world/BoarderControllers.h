@@ -8,6 +8,8 @@
 //
 // steer and lean are the sub-sample's, with the mouse terms while mouse steering is on.
 
+#include <cmath>
+
 #include "world/BoarderController.h"
 
 namespace Boarder {
@@ -80,7 +82,12 @@ public:
 // jump's speed and the flip's rate; never negative and together never more than 5000.
 class StableLegs : public BoarderController {
 public:
+    static constexpr float FootReach = 0.7f;  // each foot's distance along the board from its middle
     static constexpr float MostForce = 5000.0f;
+    // The length of foot 0's (front) or foot 1's leg that holds the board at this depth and pitch.
+    static float LegLength(float depth, float pitch, int foot) {
+        return depth + (foot == 0 ? -FootReach : FootReach) * sinf(pitch);
+    }
     explicit StableLegs(const Motion& motion) : motion(motion) {}
     void Reset() override {}
     void Update(Snowboarder& boarder, const InputSample& sample, const ControllerContext& context,

@@ -240,8 +240,8 @@ void FreeFallPose::TryGrab(Snowboarder& boarder, const InputSample& sample, cons
             set(6, 0.0f);
             set(13, 1.0f);
             set(14, 1.0f);
-            set(15, TailGrabDepth - 0.7f * sinf(TailGrabPitch));
-            set(16, TailGrabDepth + 0.7f * sinf(TailGrabPitch));
+            set(15, StableLegs::LegLength(TailGrabDepth, TailGrabPitch, 0));
+            set(16, StableLegs::LegLength(TailGrabDepth, TailGrabPitch, 1));
             break;
     }
     if (vec3::Magnitude(d) <= GrabReach && grabTimers[grab] == 0) {
