@@ -17,7 +17,7 @@ std::vector<RunsFile::Run> TwoRuns() {
     return {
         {"Valley Trail", Difficulty::Easy, 80, {{-2850, 473}, {-2834, 471}, {2850, 1300}}, {{0, 12}, {300, 340}}, 95,
          "Down the valley"},
-        {"Brenvale Couloir", Difficulty::Expert, 50, {{-300, -1905}, {-32768, 32768}}},
+        {"Brenvale Couloir", Difficulty::Expert, 50, {{-300, -1905}, {-32768, 32768}}, {}, 0, ""},
     };
 }
 

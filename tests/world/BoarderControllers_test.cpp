@@ -173,7 +173,9 @@ TEST_F(FreeFallTest, ItSteersNothingWhileAFootTouchesOrTheLandingIsASecondOrMore
         }
         const float drop = c.above - 0.8f;  // of the feet to the ground
         EXPECT_NEAR(motion.landingEstimate, sqrtf(2 * drop / 9.8f), 0.02f) << c.above;
-        if (c.steers) EXPECT_FLOAT_EQ(targets.t[1].weight, 1.0f - motion.landingEstimate) << "weights below 1";
+        if (c.steers) {
+            EXPECT_FLOAT_EQ(targets.t[1].weight, 1.0f - motion.landingEstimate) << "weights below 1";
+        }
     }
 }
 
